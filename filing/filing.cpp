@@ -1,0 +1,33 @@
+#include "filing/filing.h"
+
+#include "filing/issue.h"
+#include "filing/messages.h"
+#include "platform/text.h"
+
+namespace tallowmere::Filing {
+
+Url canonical(FileSystem& fs, const Url& url) {
+  if (!url.isFileURL()) return url;
+  return url.standardizedFileURL().resolvingSymlinksInPath(fs);
+}
+
+Url checked(FileSystem& fs, const Url& url, const Url& under) {
+  const Url result = canonical(fs, url);
+  if (!under.isFileURL() || !url.isFileURL()) throw Issue(message::destinationChanged);
+
+  const auto inside = result.pathComponents();
+  const auto root = under.standardizedFileURL().pathComponents();
+  if (inside.size() < root.size()) throw Issue(message::destinationChanged);
+  for (std::size_t i = 0; i < root.size(); ++i) {
+    if (!canonicallyEqual(inside[i], root[i])) throw Issue(message::destinationChanged);
+  }
+
+  // Resolving changed the path: a link lies somewhere on the way to the folder.
+  if (result.path() != url.standardizedFileURL().path()) throw Issue(message::destinationChanged);
+
+  if (fs.status(result.path()).kind() != FileStatus::directory)
+    throw Issue(message::destinationChanged);
+  return Url::file(result.path(), true);
+}
+
+} // namespace tallowmere::Filing

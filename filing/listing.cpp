@@ -1,0 +1,76 @@
+#include "filing/listing.h"
+
+#include "platform/text.h"
+
+#include <string_view>
+#include <unordered_set>
+
+namespace tallowmere {
+namespace {
+
+// File managers hide the names listed one per line in a folder's ".hidden" file.
+std::unordered_set<std::string> hiddenNames(FileSystem& fs, const Url& folder) {
+  // Far beyond any hand-kept list; a huge file is not worth reading for it.
+  constexpr std::size_t limit = 1 << 20;
+  std::unordered_set<std::string> names;
+  std::string text;
+  try {
+    text = fs.read(folder.appendingFile(".hidden").path(), limit);
+  } catch (const std::system_error&) {
+    return names;
+  }
+  std::size_t at = 0;
+  while (at < text.size()) {
+    auto end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) names.emplace(text, at, end - at);
+    at = end + 1;
+  }
+  return names;
+}
+
+std::vector<Url> sorted(const Url& folder, const std::vector<const std::string*>& names,
+                        bool directories) {
+  std::vector<std::string_view> views;
+  views.reserve(names.size());
+  for (const auto* name : names) views.emplace_back(*name);
+  std::vector<Url> urls;
+  urls.reserve(names.size());
+  for (const auto index : browserOrder(views)) urls.push_back(folder.appending(views[index], directories));
+  return urls;
+}
+
+} // namespace
+
+Listing Listing::read(FileSystem& fs, const Url& folder) {
+  const auto entries = fs.list(folder.path());
+  std::unordered_set<std::string> hidden;
+  for (const auto& entry : entries) {
+    if (entry.name == ".hidden" && entry.kind != DirectoryEntry::Kind::directory) {
+      hidden = hiddenNames(fs, folder);
+      break;
+    }
+  }
+
+  std::vector<const std::string*> folders;
+  std::vector<const std::string*> files;
+  for (const auto& entry : entries) {
+    if (entry.name.front() == '.' || hidden.contains(entry.name)) continue;
+    auto kind = entry.kind;
+    if (kind == DirectoryEntry::Kind::unknown) {
+      try {
+        const auto type = fs.status(folder.appendingFile(entry.name).path()).kind();
+        kind = type == FileStatus::directory ? DirectoryEntry::Kind::directory
+               : type == FileStatus::regular ? DirectoryEntry::Kind::regular
+                                             : DirectoryEntry::Kind::other;
+      } catch (const std::system_error&) {
+        continue;
+      }
+    }
+    if (kind == DirectoryEntry::Kind::directory) folders.push_back(&entry.name);
+    else if (kind == DirectoryEntry::Kind::regular) files.push_back(&entry.name);
+  }
+  return Listing{sorted(folder, folders, true), sorted(folder, files, false)};
+}
+
+} // namespace tallowmere

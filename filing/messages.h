@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace tallowmere::message {
+
+// The sentences of the filing engine, exactly as the user reads them.
+inline constexpr const char* dropFromFinder = "Drop a file or folder from Finder.";
+inline constexpr const char* ordinaryItem =
+    "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded.";
+inline constexpr const char* destinationChanged =
+    "The destination changed. Choose the folder again.";
+inline constexpr const char* missing = "The item is missing or inaccessible.";
+inline constexpr const char* insideHome = "Choose a folder inside your home folder.";
+inline constexpr const char* insideItself =
+    "A folder can\u2019t go inside itself or one of its subfolders.";
+inline constexpr const char* itemChanged = "The item changed during the drop. Try again.";
+inline constexpr const char* nameTaken = "An item with that name already exists.";
+inline constexpr const char* oneVolume = "Moves are limited to one volume. Choose Copy instead.";
+inline constexpr const char* replaced = "The dropped item was replaced. Undo was cancelled.";
+inline constexpr const char* copyChanged =
+    "The copy changed after the drop. It has been left in place.";
+
+inline std::string alreadyExists(const std::string& name, const std::string& folder) {
+  return "\u201C" + name + "\u201D already exists in " + folder + ". Nothing was replaced.";
+}
+
+} // namespace tallowmere::message

@@ -1,0 +1,136 @@
+#include "platform/posix/posix_file_system.h"
+
+#include "platform/posix/directory_reading.h"
+#include "platform/posix/file_descriptor.h"
+#include "platform/posix/gio_trash.h"
+#include "platform/posix/tree_copy.h"
+#include "platform/posix/tree_removal.h"
+#include "platform/system_error.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tallowmere {
+namespace {
+
+FileStatus fromStatx(const struct statx& x) {
+  FileStatus status;
+  status.mode = x.stx_mode;
+  status.device = makedev(x.stx_dev_major, x.stx_dev_minor);
+  status.node = x.stx_ino;
+  status.size = static_cast<std::int64_t>(x.stx_size);
+  if (x.stx_mask & STATX_BTIME) status.birth = {x.stx_btime.tv_sec, x.stx_btime.tv_nsec};
+  status.modified = {x.stx_mtime.tv_sec, x.stx_mtime.tv_nsec};
+  status.changed = {x.stx_ctime.tv_sec, x.stx_ctime.tv_nsec};
+  status.mountRoot = (x.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  return status;
+}
+
+bool knowsMountRoot(const struct statx& x) {
+  return (x.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+FileDescriptor openForReading(const std::string& path, int flags) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) return FileDescriptor(fd);
+    if (errno != EINTR) throwErrno();
+  }
+}
+
+} // namespace
+
+FileStatus PosixFileSystem::status(const std::string& path) {
+  struct statx x {};
+  constexpr unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &x) != 0) throwErrno();
+  FileStatus status = fromStatx(x);
+  if (!knowsMountRoot(x) && S_ISDIR(x.stx_mode)) {
+    // Older kernels: a folder on another device than its parent is a mount root.
+    struct statx parent {};
+    const std::string up = path == "/" ? "/" : path + "/..";
+    if (::statx(AT_FDCWD, up.c_str(), 0, STATX_INO, &parent) == 0)
+      status.mountRoot = path == "/" || parent.stx_dev_major != x.stx_dev_major ||
+                         parent.stx_dev_minor != x.stx_dev_minor;
+  }
+  return status;
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+std::string PosixFileSystem::linkTarget(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t got = ::readlink(path.c_str(), target.data(), target.size());
+    if (got < 0) throwErrno();
+    if (static_cast<std::size_t>(got) < target.size()) {
+      target.resize(static_cast<std::size_t>(got));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+std::vector<DirectoryEntry> PosixFileSystem::list(const std::string& path) {
+  const auto folder = openForReading(path, O_RDONLY | O_DIRECTORY);
+  return readEntries(folder.get());
+}
+
+std::string PosixFileSystem::read(const std::string& path, std::size_t limit) {
+  const auto file = openForReading(path, O_RDONLY | O_NOFOLLOW);
+  std::string text;
+  char buffer[16 * 1024];
+  while (text.size() < limit) {
+    const ssize_t got = ::read(file.get(), buffer, std::min(sizeof buffer, limit - text.size()));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throwErrno();
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+void PosixFileSystem::makeFolder(const std::string& path, unsigned permissions) {
+  if (::mkdir(path.c_str(), permissions) != 0) throwErrno();
+  // The umask may have taken bits away; the folder must have exactly these.
+  if (::chmod(path.c_str(), permissions) != 0) {
+    const int error = errno;
+    ::rmdir(path.c_str());
+    throwErrno(error);
+  }
+}
+
+void PosixFileSystem::copy(const std::string& from, const std::string& to) { copyTree(from, to); }
+
+void PosixFileSystem::remove(const std::string& path) { removeTree(path); }
+
+void PosixFileSystem::renameExclusive(const std::string& from, const std::string& to) {
+  // Never fall back to a plain rename where the flag is refused: that could replace.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+    throwErrno();
+}
+
+void PosixFileSystem::trash(const std::string& path) { moveToTrash(path); }
+
+std::string PosixFileSystem::home() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::string buffer(16 * 1024, '\0');
+  const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+  if (found == nullptr) throwErrno(error != 0 ? error : ENOENT);
+  return entry.pw_dir;
+}
+
+} // namespace tallowmere

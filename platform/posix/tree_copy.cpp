@@ -1,0 +1,220 @@
+#include "platform/posix/tree_copy.h"
+
+#include "platform/posix/directory_reading.h"
+#include "platform/posix/file_descriptor.h"
+#include "platform/system_error.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tallowmere {
+namespace {
+
+FileDescriptor openAt(int folder, const char* name, int flags, mode_t mode = 0) {
+  for (;;) {
+    const int fd = ::openat(folder, name, flags | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) return FileDescriptor(fd);
+    if (errno != EINTR) throwErrno();
+  }
+}
+
+// Names of the extended attributes of an open file; none where the file system has none.
+std::vector<std::string> attributeNames(int fd) {
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP || errno == EOPNOTSUPP) return {};
+      throwErrno();
+    }
+    if (size == 0) return {};
+    std::string list(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    if (got < 0) {
+      if (errno == ERANGE) continue; // grew meanwhile
+      throwErrno();
+    }
+    list.resize(static_cast<std::size_t>(got));
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < list.size();) {
+      const auto end = list.find('\0', at);
+      names.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+    return names;
+  }
+}
+
+void copyAttributes(int from, int to) {
+  for (const auto& name : attributeNames(from)) {
+    std::string value;
+    ssize_t size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+    if (size < 0) {
+      if (errno == ENODATA) continue; // removed meanwhile
+      throwErrno();
+    }
+    value.resize(static_cast<std::size_t>(size));
+    size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+    if (size < 0) throwErrno();
+    value.resize(static_cast<std::size_t>(size));
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) {
+      // A destination without extended attributes, or a namespace reserved to the
+      // administrator, is not a failure of the copy: a platform copy keeps what it can.
+      if (errno == ENOTSUP || errno == EOPNOTSUPP || errno == EPERM) continue;
+      throwErrno();
+    }
+  }
+}
+
+void copyRange(int from, int to, off_t start, off_t end) {
+  off_t in = start;
+  off_t out = start;
+  bool kernelCopy = true;
+  std::unique_ptr<char[]> buffer;
+  constexpr std::size_t chunk = 1 << 20;
+  while (in < end) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(end - in, off_t{1} << 30));
+    if (kernelCopy) {
+      const ssize_t copied = ::copy_file_range(from, &in, to, &out, want, 0);
+      if (copied > 0) continue;
+      if (copied == 0) return; // the source shrank meanwhile
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+          errno != ENOTSUP)
+        throwErrno();
+      kernelCopy = false;
+      buffer = std::make_unique<char[]>(chunk);
+    }
+    const ssize_t got = ::pread(from, buffer.get(), std::min(chunk, want), in);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throwErrno();
+    }
+    if (got == 0) return;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::pwrite(to, buffer.get() + done, static_cast<std::size_t>(got - done),
+                                   out + done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        throwErrno();
+      }
+      done += put;
+    }
+    in += got;
+    out += got;
+  }
+}
+
+void copyData(int from, int to, off_t size) {
+  if (size == 0) return;
+  if (::ioctl(to, FICLONE, from) == 0) return;
+  // Copy the data regions only, so that a sparse file stays sparse.
+  off_t at = 0;
+  while (at < size) {
+    off_t data = ::lseek(from, at, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break; // only a hole remains
+      if (errno != EINVAL) throwErrno();
+      copyRange(from, to, at, size); // no hole support: all of it is data
+      at = size;
+      break;
+    }
+    off_t hole = ::lseek(from, data, SEEK_HOLE);
+    if (hole < 0) throwErrno();
+    copyRange(from, to, data, std::min(hole, size));
+    at = hole;
+  }
+  if (::ftruncate(to, size) != 0) throwErrno();
+}
+
+void setTimes(int fd, const struct stat& source) {
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  if (::futimens(fd, times) != 0) throwErrno();
+}
+
+void copyEntry(int fromFolder, const char* fromName, int toFolder, const char* toName);
+
+void copyFolder(int fromFolder, const char* fromName, int toFolder, const char* toName,
+                const struct stat& source) {
+  const auto from = openAt(fromFolder, fromName, O_RDONLY | O_DIRECTORY);
+  // Owner-only while it fills; its own permissions come last, with its times.
+  if (::mkdirat(toFolder, toName, 0700) != 0) throwErrno();
+  const auto to = openAt(toFolder, toName, O_RDONLY | O_DIRECTORY);
+  for (const auto& entry : readEntries(from.get()))
+    copyEntry(from.get(), entry.name.c_str(), to.get(), entry.name.c_str());
+  copyAttributes(from.get(), to.get());
+  if (::fchmod(to.get(), source.st_mode & 07777) != 0) throwErrno();
+  setTimes(to.get(), source);
+}
+
+void copyFile(int fromFolder, const char* fromName, int toFolder, const char* toName,
+              const struct stat& source) {
+  const auto from = openAt(fromFolder, fromName, O_RDONLY);
+  const auto to = openAt(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  copyData(from.get(), to.get(), source.st_size);
+  // Attributes before permissions: a read-only file refuses them afterwards.
+  copyAttributes(from.get(), to.get());
+  if (::fchmod(to.get(), source.st_mode & 07777) != 0) throwErrno();
+  setTimes(to.get(), source);
+}
+
+void copyLink(int fromFolder, const char* fromName, int toFolder, const char* toName,
+              const struct stat& source) {
+  std::string target(static_cast<std::size_t>(source.st_size > 0 ? source.st_size : 256), '\0');
+  for (;;) {
+    const ssize_t got = ::readlinkat(fromFolder, fromName, target.data(), target.size());
+    if (got < 0) throwErrno();
+    if (static_cast<std::size_t>(got) < target.size()) {
+      target.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  if (::symlinkat(target.c_str(), toFolder, toName) != 0) throwErrno();
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  if (::utimensat(toFolder, toName, times, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
+}
+
+void copySpecial(int toFolder, const char* toName, const struct stat& source) {
+  // Pipes and sockets are made again; device nodes need the administrator, and their
+  // refusal fails the copy rather than leaving it incomplete.
+  if (::mknodat(toFolder, toName, source.st_mode, source.st_rdev) != 0) throwErrno();
+  if (::fchmodat(toFolder, toName, source.st_mode & 07777, 0) != 0) throwErrno();
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  if (::utimensat(toFolder, toName, times, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
+}
+
+void copyEntry(int fromFolder, const char* fromName, int toFolder, const char* toName) {
+  struct stat source {};
+  if (::fstatat(fromFolder, fromName, &source, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
+  switch (source.st_mode & S_IFMT) {
+  case S_IFDIR: copyFolder(fromFolder, fromName, toFolder, toName, source); break;
+  case S_IFREG: copyFile(fromFolder, fromName, toFolder, toName, source); break;
+  case S_IFLNK: copyLink(fromFolder, fromName, toFolder, toName, source); break;
+  default: copySpecial(toFolder, toName, source); break;
+  }
+}
+
+std::pair<std::string, std::string> splitParent(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+} // namespace
+
+void copyTree(const std::string& from, const std::string& to) {
+  const auto [parent, name] = splitParent(to);
+  const auto folder = openAt(AT_FDCWD, parent.c_str(), O_RDONLY | O_DIRECTORY);
+  copyEntry(AT_FDCWD, from.c_str(), folder.get(), name.c_str());
+}
+
+} // namespace tallowmere

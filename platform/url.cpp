@@ -1,0 +1,251 @@
+#include "platform/url.h"
+
+#include "platform/file_system.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+
+namespace tallowmere {
+namespace {
+
+std::vector<std::string> splitPath(std::string_view path) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const auto slash = path.find('/', at);
+    const auto end = slash == std::string_view::npos ? path.size() : slash;
+    if (end > at) names.emplace_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+std::string joinPath(const std::vector<std::string>& names) {
+  if (names.empty()) return "/";
+  std::string path;
+  for (const auto& name : names) {
+    path += '/';
+    path += name;
+  }
+  return path;
+}
+
+// Collapses repeated slashes and drops a trailing one; "." and ".." stay.
+std::string tidy(std::string_view absolutePath) { return joinPath(splitPath(absolutePath)); }
+
+std::string workingFolder() {
+  std::string buffer(PATH_MAX, '\0');
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = hexValue(text[i + 1]);
+    const int low = hexValue(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+bool isSchemeChar(char c, bool first) {
+  const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (first) return alpha;
+  return alpha || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+const std::string& localHostName() {
+  static const std::string name = [] {
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0) return std::string();
+    return lower(buffer);
+  }();
+  return name;
+}
+
+} // namespace
+
+Url::Url(std::string scheme, std::string host, std::string path, bool directory)
+    : scheme_(std::move(scheme)), host_(std::move(host)), path_(std::move(path)),
+      directory_(directory) {}
+
+Url Url::file(std::string path, bool directory) {
+  if (path.empty() || path.front() != '/') path = workingFolder() + "/" + path;
+  const bool trailing = path.size() > 1 && path.back() == '/';
+  return Url("file", "", tidy(path), directory || trailing || path == "/");
+}
+
+std::optional<Url> Url::parse(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (!isSchemeChar(text[i], i == 0)) return std::nullopt;
+  }
+  std::string scheme = lower(text.substr(0, colon));
+  std::string_view rest = text.substr(colon + 1);
+  // The query and fragment never name a file.
+  rest = rest.substr(0, rest.find_first_of("?#"));
+
+  std::string host;
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const auto slash = rest.find('/');
+    const auto decoded = percentDecode(rest.substr(0, slash));
+    if (!decoded) return std::nullopt;
+    host = lower(*decoded);
+    rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+  }
+  auto path = percentDecode(rest);
+  if (!path || path->find('\0') != std::string::npos) return std::nullopt;
+  if (scheme == "file") {
+    if (path->empty() || path->front() != '/') return std::nullopt;
+    const bool trailing = path->back() == '/';
+    return Url(std::move(scheme), std::move(host), tidy(*path), trailing);
+  }
+  const bool trailing = !path->empty() && path->back() == '/';
+  return Url(std::move(scheme), std::move(host), std::move(*path), trailing);
+}
+
+bool Url::isFileURL() const {
+  return scheme_ == "file" && (host_.empty() || host_ == "localhost" || host_ == localHostName());
+}
+
+std::vector<std::string> Url::pathComponents() const {
+  auto names = splitPath(path_);
+  if (!path_.empty() && path_.front() == '/') names.insert(names.begin(), "/");
+  return names;
+}
+
+std::string Url::lastPathComponent() const {
+  if (path_ == "/") return "/";
+  const auto slash = path_.rfind('/');
+  return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+Url Url::standardizedFileURL() const {
+  if (path_.empty() || path_.front() != '/') return *this;
+  std::vector<std::string> names;
+  for (auto& name : splitPath(path_)) {
+    if (name == ".") continue;
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.push_back(std::move(name));
+  }
+  return Url(scheme_, host_, joinPath(names), directory_);
+}
+
+Url Url::resolvingSymlinksInPath(FileSystem& fs) const {
+  const Url start = standardizedFileURL();
+  if (start.path_.empty() || start.path_.front() != '/') return start;
+  // Far more hops than any sane tree needs; a loop stops here and keeps the rest unresolved.
+  constexpr int maximumHops = 40;
+  int hops = 0;
+  std::vector<std::string> resolved;
+  std::deque<std::string> pending;
+  for (auto& name : splitPath(start.path_)) pending.push_back(std::move(name));
+  while (!pending.empty()) {
+    std::string name = std::move(pending.front());
+    pending.pop_front();
+    if (name == ".") continue;
+    if (name == "..") {
+      if (!resolved.empty()) resolved.pop_back();
+      continue;
+    }
+    resolved.push_back(name);
+    const std::string here = joinPath(resolved);
+    FileStatus status;
+    try {
+      status = fs.status(here);
+    } catch (const std::system_error&) {
+      break;
+    }
+    if (status.kind() != FileStatus::symlink) continue;
+    if (++hops > maximumHops) break;
+    std::string target;
+    try {
+      target = fs.linkTarget(here);
+    } catch (const std::system_error&) {
+      break;
+    }
+    resolved.pop_back();
+    if (!target.empty() && target.front() == '/') resolved.clear();
+    auto names = splitPath(target);
+    pending.insert(pending.begin(), names.begin(), names.end());
+  }
+  for (auto& name : pending) {
+    if (name == ".") continue;
+    if (name == "..") {
+      if (!resolved.empty()) resolved.pop_back();
+      continue;
+    }
+    resolved.push_back(std::move(name));
+  }
+  return Url(scheme_, host_, joinPath(resolved), directory_);
+}
+
+Url Url::appending(std::string_view component, bool directory) const {
+  std::string path = path_;
+  for (const auto& name : splitPath(component)) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+  }
+  return Url(scheme_, host_, std::move(path), directory);
+}
+
+Url Url::deletingLastPathComponent() const {
+  if (path_ == "/" || path_.empty()) return Url(scheme_, host_, path_, true);
+  const auto slash = path_.rfind('/');
+  if (slash == std::string::npos) return Url(scheme_, host_, "", true);
+  return Url(scheme_, host_, slash == 0 ? "/" : path_.substr(0, slash), true);
+}
+
+std::string Url::text() const {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out = scheme_ + "://" + host_;
+  for (const char c : path_) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                       (byte >= '0' && byte <= '9') ||
+                       std::string_view("/-._~!$&'()*+,;=:@").find(c) != std::string_view::npos;
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += digits[byte >> 4];
+      out += digits[byte & 15];
+    }
+  }
+  if (directory_ && path_ != "/") out += '/';
+  return out;
+}
+
+} // namespace tallowmere

@@ -1,0 +1,118 @@
+#include "filing/listing.h"
+#include "tests/support/filing_fixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace tallowmere::testing {
+namespace {
+
+class ListingTest : public FilingTest {
+protected:
+  static std::vector<std::string> names(const std::vector<Url>& urls) {
+    std::vector<std::string> out;
+    for (const auto& url : urls) out.push_back(url.lastPathComponent());
+    return out;
+  }
+};
+
+TEST_F(ListingTest, FoldersAndFilesInTheBrowsersOrder) {
+  for (const auto* name : {"Report 10", "Report 2", "Banana", "apple", "Zeta", "Report 2a"})
+    makeFolders(tmp / "dir/" + name);
+  for (const auto* name : {"zeta.md", "item 100.txt", "item 9.txt", "Apple.txt"})
+    writeFile(tmp / "dir/" + std::string(name));
+  const auto listing = Listing::read(fs, folder("dir"));
+  EXPECT_EQ(names(listing.folders),
+            (std::vector<std::string>{"apple", "Banana", "Report 2", "Report 2a", "Report 10", "Zeta"}));
+  EXPECT_EQ(names(listing.files), (std::vector<std::string>{"Apple.txt", "item 9.txt", "item 100.txt", "zeta.md"}));
+  EXPECT_TRUE(listing.folders.front().hasDirectoryPath());
+  EXPECT_FALSE(listing.files.front().hasDirectoryPath());
+  EXPECT_EQ(listing.folders.front().path(), tmp / "dir/apple");
+}
+
+TEST_F(ListingTest, LeavesOutHiddenLinkedAndSpecialEntries) {
+  makeFolders(tmp / "dir/Visible");
+  makeFolders(tmp / "dir/.git");
+  makeFolders(tmp / "dir/Listed");
+  writeFile(tmp / "dir/.profile");
+  writeFile(tmp / "dir/.hidden", "Listed\nsecret.txt\n");
+  writeFile(tmp / "dir/secret.txt");
+  writeFile(tmp / "dir/plain.txt");
+  makeLink(tmp / "dir/Visible", tmp / "dir/folder link");
+  makeLink(tmp / "dir/plain.txt", tmp / "dir/file link");
+  ASSERT_EQ(::mkfifo((tmp / "dir/pipe").c_str(), 0600), 0);
+  const auto listing = Listing::read(fs, folder("dir"));
+  EXPECT_EQ(names(listing.folders), std::vector<std::string>{"Visible"});
+  EXPECT_EQ(names(listing.files), std::vector<std::string>{"plain.txt"});
+
+  makeFolders(tmp / "only-hidden/.a");
+  writeFile(tmp / "only-hidden/.b");
+  const auto empty = Listing::read(fs, folder("only-hidden"));
+  EXPECT_TRUE(empty.folders.empty());
+  EXPECT_TRUE(empty.files.empty());
+}
+
+TEST_F(ListingTest, AnUnreadableFolderFailsAndAnUnreadableEntryIsLeftOut) {
+  makeFolders(tmp / "dir");
+  for (const auto* name : {"a.txt", "b.txt", "c.txt"}) writeFile(tmp / "dir/" + std::string(name));
+  fs.fail(Call::list, "/dir", EACCES);
+  EXPECT_EQ(outcome([&] { Listing::read(fs, folder("dir")); }), errnoText(EACCES));
+
+  // A file system that does not tell kinds in its listing makes us ask each entry.
+  class Untyped final : public FileSystem {
+  public:
+    explicit Untyped(FileSystem& inner) : inner_(inner) {}
+    FileStatus status(const std::string& p) override { return inner_.status(p); }
+    bool exists(const std::string& p) override { return inner_.exists(p); }
+    std::string linkTarget(const std::string& p) override { return inner_.linkTarget(p); }
+    std::vector<DirectoryEntry> list(const std::string& p) override {
+      auto entries = inner_.list(p);
+      for (auto& entry : entries) entry.kind = DirectoryEntry::Kind::unknown;
+      return entries;
+    }
+    std::string read(const std::string& p, std::size_t n) override { return inner_.read(p, n); }
+    void makeFolder(const std::string& p, unsigned m) override { inner_.makeFolder(p, m); }
+    void copy(const std::string& a, const std::string& b) override { inner_.copy(a, b); }
+    void remove(const std::string& p) override { inner_.remove(p); }
+    void renameExclusive(const std::string& a, const std::string& b) override {
+      inner_.renameExclusive(a, b);
+    }
+    void trash(const std::string& p) override { inner_.trash(p); }
+    std::string home() override { return inner_.home(); }
+
+  private:
+    FileSystem& inner_;
+  } untyped(fs);
+  fs.fail(Call::status, "/dir/b.txt", EACCES);
+  EXPECT_EQ(names(Listing::read(untyped, folder("dir")).files),
+            (std::vector<std::string>{"a.txt", "c.txt"}));
+}
+
+TEST_F(ListingTest, FoldersAndFilesOfOneNameSortApart) {
+  makeFolders(tmp / "dir/b");
+  writeFile(tmp / "dir/a");
+  makeFolders(tmp / "dir/c");
+  const auto listing = Listing::read(fs, folder("dir"));
+  EXPECT_EQ(names(listing.folders), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(names(listing.files), std::vector<std::string>{"a"});
+}
+
+TEST_F(ListingTest, FollowsTheCollationLocale) {
+  makeFolders(tmp / "dir/\xC3\xA4pfel"); // äpfel
+  makeFolders(tmp / "dir/zebra");
+  makeFolders(tmp / "dir/apfel");
+  const auto order = [&](const char* locale) {
+    ::setenv("LC_ALL", locale, 1);
+    return names(Listing::read(fs, folder("dir")).folders);
+  };
+  const std::vector<std::string> root{"apfel", "\xC3\xA4pfel", "zebra"};
+  EXPECT_EQ(order("C"), root);
+  EXPECT_EQ(order("de_DE.UTF-8"), root);
+  // Swedish sorts ä after z.
+  EXPECT_EQ(order("sv_SE.UTF-8"), (std::vector<std::string>{"apfel", "zebra", "\xC3\xA4pfel"}));
+  ::unsetenv("LC_ALL");
+}
+
+} // namespace
+} // namespace tallowmere::testing

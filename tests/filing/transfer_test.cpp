@@ -1,0 +1,313 @@
+#include "filing/filing.h"
+#include "filing/receipt_access.h"
+#include "tests/support/filing_fixture.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <filesystem>
+
+namespace tallowmere::testing {
+namespace {
+
+using detail::ReceiptAccess;
+
+class Transfer : public FilingTest {
+protected:
+  void SetUp() override {
+    makeFolders(tmp / "root/Dest");
+    makeFolders(tmp / "from/Project/Notes");
+    writeFile(tmp / "from/Project/Notes/a.txt", "alpha");
+    writeFile(tmp / "from/Project/.hidden-file", "h");
+    writeFile(tmp / "from/report.txt", "report");
+  }
+  Filing::Result drop(const Url& item, bool move, const std::string& dest = "root/Dest") {
+    return Filing::transfer(fs, item, folder(dest), folder("root"), move);
+  }
+  std::string dropOutcome(const Url& item, bool move, const std::string& dest = "root/Dest") {
+    return outcome([&] { drop(item, move, dest); });
+  }
+  static ino_t node(const std::string& path) {
+    struct stat s {};
+    EXPECT_EQ(::lstat(path.c_str(), &s), 0) << path;
+    return s.st_ino;
+  }
+};
+
+TEST_F(Transfer, MovesAFileKeepingItsIdentity) {
+  const auto before = node(tmp / "from/report.txt");
+  const auto result = drop(file("from/report.txt"), true);
+  EXPECT_EQ(result.output.path(), tmp / "root/Dest/report.txt");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "from/report.txt"));
+  EXPECT_EQ(node(tmp / "root/Dest/report.txt"), before);
+  ASSERT_TRUE(result.receipt);
+  EXPECT_TRUE(result.receipt->moved());
+  EXPECT_EQ(result.receipt->source(), file("from/report.txt"));
+  EXPECT_EQ(result.receipt->output(), result.output);
+  EXPECT_TRUE(ReceiptAccess::children(*result.receipt).empty());
+  EXPECT_EQ(ReceiptAccess::version(*result.receipt),
+            DropReceipt::Version(posix, result.output));
+  EXPECT_EQ(fs.count(Call::copy), 0u);
+}
+
+TEST_F(Transfer, CopiesAFolderThroughAStagingFolder) {
+  std::string staging;
+  fs.before(Call::copy, "/payload", [&](Call, const std::string& path) {
+    staging = std::filesystem::path(path).parent_path().string();
+    struct stat s {};
+    ASSERT_EQ(::stat(staging.c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 0700u);
+  });
+  const auto result = drop(folder("from/Project"), false);
+  EXPECT_EQ(result.output.path(), tmp / "root/Dest/Project");
+  EXPECT_TRUE(result.output.hasDirectoryPath());
+  EXPECT_EQ(readFile(tmp / "root/Dest/Project/Notes/a.txt"), "alpha");
+  EXPECT_EQ(readFile(tmp / "from/Project/Notes/a.txt"), "alpha");
+  EXPECT_TRUE(std::filesystem::path(staging).filename().string().starts_with(".tallowmere-"));
+  const auto uuid = std::filesystem::path(staging).filename().string().substr(12);
+  EXPECT_EQ(uuid.size(), 36u);
+  EXPECT_EQ(uuid.find_first_not_of("0123456789ABCDEF-"), std::string::npos) << uuid;
+  expectNoStaging(tmp / "root/Dest");
+  ASSERT_TRUE(result.receipt);
+  EXPECT_FALSE(result.receipt->moved());
+  const auto& children = ReceiptAccess::children(*result.receipt);
+  EXPECT_EQ(children.size(), 3u);
+  EXPECT_TRUE(children.contains("/Notes/a.txt"));
+  EXPECT_TRUE(children.contains("/.hidden-file"));
+}
+
+TEST_F(Transfer, RefusesBeforeTouchingAnything) {
+  makeFolders(tmp / "root/Dest/Project");
+  writeFile(tmp / "root/Dest/report.txt");
+  makeLink(tmp / "from/report.txt", tmp / "from/link");
+  ::mkfifo((tmp / "from/pipe").c_str(), 0600);
+  const auto web = *Url::parse("https://example.com/x");
+  const struct {
+    Url item;
+    bool move;
+    std::string dest;
+    std::string expected;
+  } cases[] = {
+      {web, true, "root/Dest", "Drop a file or folder from Finder."},
+      {file("from/link"), true, "root/Dest",
+       "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded."},
+      {file("from/pipe"), false, "root/Dest",
+       "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded."},
+      {file("from/missing"), true, "root/Dest", errnoText(ENOENT)},
+      {file("from/report.txt"), false, "from", "The destination changed. Choose the folder again."},
+      {folder("from/Project"), false, "root/Dest",
+       "\u201CProject\u201D already exists in Dest. Nothing was replaced."},
+      {file("from/report.txt"), false, "root/Dest",
+       "\u201Creport.txt\u201D already exists in Dest. Nothing was replaced."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dropOutcome(c.item, c.move, c.dest), c.expected) << c.item.path();
+  }
+  EXPECT_EQ(fs.count(Call::makeFolder), 0u);
+  EXPECT_EQ(fs.count(Call::renameExclusive), 0u);
+}
+
+TEST_F(Transfer, RefusesAVolume) {
+  // The root of the file system is a mount root wherever these tests run.
+  EXPECT_EQ(outcome([&] { Filing::transfer(fs, Url::file("/", true), folder("root/Dest"), root(), false); }),
+            "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded.");
+}
+
+TEST_F(Transfer, RefusesAFolderIntoItselfOrItsHome) {
+  const Url project = folder("root/Project");
+  makeFolders(tmp / "root/Project/Deep/Deeper");
+  for (const auto* dest : {"root/Project", "root/Project/Deep/Deeper"}) {
+    EXPECT_EQ(outcome([&] { Filing::transfer(fs, project, folder(dest), root(), true); }),
+              "A folder can\u2019t go inside itself or one of its subfolders.")
+        << dest;
+  }
+  const std::string home = fs.home();
+  ::setenv("HOME", (tmp / "from/Project").c_str(), 1);
+  EXPECT_EQ(dropOutcome(folder("from/Project"), false), "Choose a folder inside your home folder.");
+  EXPECT_EQ(dropOutcome(folder("from/Project/Notes"), false), "no error");
+  ::setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(Transfer, AFileMayTargetItsOwnFolderAndMeetsTheCollision) {
+  EXPECT_EQ(outcome([&] {
+              Filing::transfer(fs, file("from/report.txt"), folder("from"), folder("from"), true);
+            }),
+            "\u201Creport.txt\u201D already exists in from. Nothing was replaced.");
+}
+
+TEST_F(Transfer, ADanglingLinkAtTheTargetIsNeverReplaced) {
+  makeLink(tmp / "nowhere", tmp / "root/Dest/report.txt");
+  for (const bool move : {false, true}) {
+    EXPECT_EQ(dropOutcome(file("from/report.txt"), move), "An item with that name already exists.");
+    expectNoStaging(tmp / "root/Dest");
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "root/Dest/report.txt"));
+    EXPECT_EQ(readFile(tmp / "from/report.txt"), "report");
+  }
+}
+
+TEST_F(Transfer, ANameTakenJustBeforeTheRenameIsKept) {
+  for (const bool move : {false, true}) {
+    fs.before(Call::renameExclusive, "/root/Dest/report.txt",
+              [&](Call, const std::string& path) { writeFile(path, "theirs"); });
+    EXPECT_EQ(dropOutcome(file("from/report.txt"), move), "An item with that name already exists.");
+    EXPECT_EQ(readFile(tmp / "root/Dest/report.txt"), "theirs");
+    EXPECT_EQ(readFile(tmp / "from/report.txt"), "report");
+    expectNoStaging(tmp / "root/Dest");
+    std::filesystem::remove(tmp / "root/Dest/report.txt");
+  }
+}
+
+TEST_F(Transfer, AnItemSwappedAfterItsIdentityWasReadIsNotTaken) {
+  // A move: the item is replaced by another file of the same name once its version was read.
+  fs.before(Call::exists, "/root/Dest/report.txt", [&](Call, const std::string&) {
+    std::filesystem::remove(tmp / "from/report.txt");
+    writeFile(tmp / "from/report.txt", "impostor");
+  });
+  EXPECT_EQ(dropOutcome(file("from/report.txt"), true), "The item changed during the drop. Try again.");
+  EXPECT_EQ(readFile(tmp / "from/report.txt"), "impostor");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "root/Dest/report.txt"));
+
+  // A copy: the staged payload is replaced after its identity was read, before the rename
+  // reads it again.
+  int payloadReads = 0;
+  fs.always([&](Call call, const std::string& path) {
+    if (call != Call::status || !path.ends_with("/payload") || ++payloadReads != 2) return;
+    for (const auto& name : entryNames(tmp / "root/Dest")) {
+      if (!name.starts_with(".tallowmere-")) continue;
+      const std::string payload = tmp / "root/Dest/" + name + "/payload";
+      std::filesystem::remove(payload);
+      writeFile(payload, "impostor");
+    }
+  });
+  EXPECT_EQ(dropOutcome(file("from/report.txt"), false), "The item changed during the drop. Try again.");
+  expectNoStaging(tmp / "root/Dest");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "root/Dest/report.txt"));
+}
+
+TEST_F(Transfer, ADestinationReplacedAfterStagingLeavesNothing) {
+  // The second check finds a link where the folder was.
+  bool swapped = false;
+  fs.always([&](Call call, const std::string& path) {
+    if (swapped || call != Call::status || !path.ends_with("/payload")) return;
+    swapped = true;
+    std::filesystem::rename(tmp / "root/Dest", tmp / "root/Moved");
+    makeLink(tmp / "root/Moved", tmp / "root/Dest");
+  });
+  EXPECT_EQ(dropOutcome(file("from/report.txt"), false), "The destination changed. Choose the folder again.");
+  expectNoStaging(tmp / "root/Moved");
+  EXPECT_TRUE(entryNames(tmp / "root/Moved").empty());
+  EXPECT_EQ(readFile(tmp / "from/report.txt"), "report");
+}
+
+TEST_F(Transfer, PlatformFailuresPassThroughAndStagingGoes) {
+  const struct {
+    Call call;
+    std::string suffix;
+    int error;
+  } cases[] = {
+      {Call::makeFolder, "", EACCES},
+      {Call::copy, "/payload", ENOSPC},
+      {Call::list, "/payload", EIO},
+      {Call::renameExclusive, "/Project", EINVAL}, // no RENAME_NOREPLACE: never a plain rename
+      {Call::renameExclusive, "/Project", EPERM},
+  };
+  for (const auto& c : cases) {
+    fs.fail(c.call, c.suffix, c.error);
+    EXPECT_EQ(dropOutcome(folder("from/Project"), false), errnoText(c.error));
+    expectNoStaging(tmp / "root/Dest");
+    EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
+    EXPECT_EQ(readFile(tmp / "from/Project/Notes/a.txt"), "alpha");
+  }
+}
+
+TEST_F(Transfer, UnknownRenameErrorsBecomeIoErrors) {
+  fs.before(Call::renameExclusive, "", [](Call, const std::string&) {
+    throw std::system_error(9999, std::generic_category());
+  });
+  EXPECT_EQ(dropOutcome(file("from/report.txt"), true), errnoText(EIO));
+}
+
+TEST_F(Transfer, AResultThatCannotBeVerifiedHasNoReceipt) {
+  fs.before(Call::renameExclusive, "/report.txt", [&](Call, const std::string& path) {
+    // Fail the version read that follows the rename.
+    fs.fail(Call::status, path.substr(path.rfind('/')), EIO);
+  });
+  const auto result = drop(file("from/report.txt"), true);
+  EXPECT_EQ(result.output.path(), tmp / "root/Dest/report.txt");
+  EXPECT_FALSE(result.receipt);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "root/Dest/report.txt"));
+}
+
+TEST_F(Transfer, NamesOutsideAsciiAreUsedUnchanged) {
+  const std::string name = "R\xC3\xA9sum\xC3\xA9 \xE2\x80\x94 2026.txt";
+  writeFile(tmp / "from/" + name, "cv");
+  EXPECT_EQ(drop(file("from/" + name), true).output.lastPathComponent(), name);
+  writeFile(tmp / "from/" + name, "cv again");
+  EXPECT_EQ(dropOutcome(file("from/" + name), false),
+            "\u201C" + name + "\u201D already exists in Dest. Nothing was replaced.");
+}
+
+// A second file system beside the build folder, when the machine has one.
+std::string otherVolume(const std::string& here) {
+  struct stat mine {};
+  struct stat shm {};
+  if (::stat(here.c_str(), &mine) != 0 || ::stat("/dev/shm", &shm) != 0) return "";
+  if (mine.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0) return "";
+  return "/dev/shm";
+}
+
+TEST_F(Transfer, AMoveBetweenVolumesIsRefusedAndChangesNothing) {
+  const std::string other = otherVolume(tmp.path());
+  if (other.empty()) GTEST_SKIP() << "no second file system (/dev/shm) beside " << tmp.path();
+  TemporaryFolder away(other);
+  makeFolders(away / "Project/Sub");
+  writeFile(away / "Project/Sub/x.txt", "x");
+  const Url item = Url::file(away / "Project", true);
+  EXPECT_EQ(outcome([&] { Filing::transfer(fs, item, folder("root/Dest"), root(), true); }),
+            "Moves are limited to one volume. Choose Copy instead.");
+  EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
+  EXPECT_EQ(readFile(away / "Project/Sub/x.txt"), "x");
+  EXPECT_EQ(entryNames(away.path()), std::vector<std::string>{"Project"});
+  // A copy between the same two volumes is fine.
+  const auto copied = Filing::transfer(fs, item, folder("root/Dest"), root(), false);
+  EXPECT_EQ(readFile(tmp / "root/Dest/Project/Sub/x.txt"), "x");
+  EXPECT_TRUE(copied.receipt);
+}
+
+// Runs the test body on a small tmpfs of our own; needs the administrator to mount it.
+class SmallVolume {
+public:
+  SmallVolume(const std::string& at, std::size_t kilobytes) : at_(at) {
+    makeFolders(at);
+    const std::string options = "size=" + std::to_string(kilobytes) + "k";
+    mounted_ = ::geteuid() == 0 &&
+               std::system(("mount -t tmpfs -o " + options + " tallowmere-test " + at + " 2>/dev/null").c_str()) == 0;
+  }
+  ~SmallVolume() {
+    if (mounted_) std::system(("umount " + at_).c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+TEST_F(Transfer, RunningOutOfSpaceHalfWayLeavesNothing) {
+  SmallVolume volume(tmp / "small", 256);
+  if (!volume.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs the administrator";
+  makeFolders(tmp / "small/Dest");
+  makeFolders(tmp / "big");
+  for (int i = 0; i < 16; ++i) writeFile(tmp / "big/part" + std::to_string(i), std::string(64 * 1024, 'z'));
+  const auto item = folder("big");
+  EXPECT_EQ(outcome([&] { Filing::transfer(fs, item, folder("small/Dest"), folder("small"), false); }),
+            errnoText(ENOSPC));
+  expectNoStaging(tmp / "small/Dest");
+  EXPECT_TRUE(entryNames(tmp / "small/Dest").empty());
+  EXPECT_EQ(entryNames(tmp / "big").size(), 16u);
+  EXPECT_EQ(readFile(tmp / "big/part15"), std::string(64 * 1024, 'z'));
+}
+
+} // namespace
+} // namespace tallowmere::testing
