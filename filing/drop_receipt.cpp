@@ -10,8 +10,9 @@
 namespace tallowmere {
 
 DropReceipt::Version::Version(const FileStatus& status)
-    : kind(static_cast<std::uint16_t>(status.kind())),
-      identity{status.device, status.node, status.birth.seconds, status.birth.nanos},
+    : kind(static_cast<std::uint16_t>(status.kind())), identity{status.device, status.node,
+                                                                status.birth.seconds,
+                                                                status.birth.nanos},
       size(status.size), modified(status.modified.seconds), modifiedNS(status.modified.nanos),
       changed(status.changed.seconds), changedNS(status.changed.nanos) {}
 

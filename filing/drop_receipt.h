@@ -65,8 +65,8 @@ private:
   friend struct detail::ReceiptAccess;
 
   DropReceipt(Url source, Url output, bool moved, Version version, Snapshot children)
-      : source_(std::move(source)), output_(std::move(output)), moved_(moved),
-        version_(version), children_(std::move(children)) {}
+      : source_(std::move(source)), output_(std::move(output)), moved_(moved), version_(version),
+        children_(std::move(children)) {}
 
   // Every entry below the folder, hidden ones included, links recorded and never entered.
   static Snapshot snapshot(FileSystem& fs, const Url& folder);

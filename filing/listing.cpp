@@ -33,10 +33,12 @@ std::vector<Url> sorted(const Url& folder, const std::vector<const std::string*>
                         bool directories) {
   std::vector<std::string_view> views;
   views.reserve(names.size());
-  for (const auto* name : names) views.emplace_back(*name);
+  for (const auto* name : names)
+    views.emplace_back(*name);
   std::vector<Url> urls;
   urls.reserve(names.size());
-  for (const auto index : browserOrder(views)) urls.push_back(folder.appending(views[index], directories));
+  for (const auto index : browserOrder(views))
+    urls.push_back(folder.appending(views[index], directories));
   return urls;
 }
 
@@ -67,8 +69,10 @@ Listing Listing::read(FileSystem& fs, const Url& folder) {
         continue;
       }
     }
-    if (kind == DirectoryEntry::Kind::directory) folders.push_back(&entry.name);
-    else if (kind == DirectoryEntry::Kind::regular) files.push_back(&entry.name);
+    if (kind == DirectoryEntry::Kind::directory)
+      folders.push_back(&entry.name);
+    else if (kind == DirectoryEntry::Kind::regular)
+      files.push_back(&entry.name);
   }
   return Listing{sorted(folder, folders, true), sorted(folder, files, false)};
 }

@@ -71,7 +71,8 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
 
   const Url target = destination.appending(item.lastPathComponent(), isFolder);
   if (fs.exists(target.path()))
-    throw Issue(message::alreadyExists(target.lastPathComponent(), destination.lastPathComponent()));
+    throw Issue(
+        message::alreadyExists(target.lastPathComponent(), destination.lastPathComponent()));
 
   Staging staging(fs);
   Url placed = item;
@@ -98,7 +99,8 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
   try {
     const DropReceipt::Version version(fs, target);
     if (version.identity == expected)
-      result.receipt = detail::ReceiptAccess::make(item, target, move, version, std::move(children));
+      result.receipt =
+          detail::ReceiptAccess::make(item, target, move, version, std::move(children));
   } catch (const std::exception&) {
     // The item is in place; without a verified version the drop just cannot be undone.
   }

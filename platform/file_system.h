@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tallowmere {

@@ -106,8 +106,8 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
     std::size_t room = name.size() * 4 + 16;
     for (;;) {
       keys.resize(offsets[i] + room);
-      const int32_t needed = ucol_getSortKey(collator, wide.data(), length, keys.data() + offsets[i],
-                                             static_cast<int32_t>(room));
+      const int32_t needed = ucol_getSortKey(collator, wide.data(), length,
+                                             keys.data() + offsets[i], static_cast<int32_t>(room));
       if (needed <= static_cast<int32_t>(room)) {
         keys.resize(offsets[i] + static_cast<std::size_t>(needed));
         break;

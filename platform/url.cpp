@@ -34,7 +34,9 @@ std::string joinPath(const std::vector<std::string>& names) {
 }
 
 // Collapses repeated slashes and drops a trailing one; "." and ".." stay.
-std::string tidy(std::string_view absolutePath) { return joinPath(splitPath(absolutePath)); }
+std::string tidy(std::string_view absolutePath) {
+  return joinPath(splitPath(absolutePath));
+}
 
 std::string workingFolder() {
   std::string buffer(PATH_MAX, '\0');
@@ -171,7 +173,8 @@ Url Url::resolvingSymlinksInPath(FileSystem& fs) const {
   int hops = 0;
   std::vector<std::string> resolved;
   std::deque<std::string> pending;
-  for (auto& name : splitPath(start.path_)) pending.push_back(std::move(name));
+  for (auto& name : splitPath(start.path_))
+    pending.push_back(std::move(name));
   while (!pending.empty()) {
     std::string name = std::move(pending.front());
     pending.pop_front();

@@ -16,11 +16,16 @@ namespace {
 
 DirectoryEntry::Kind kindOf(unsigned char type) {
   switch (type) {
-  case DT_DIR: return DirectoryEntry::Kind::directory;
-  case DT_REG: return DirectoryEntry::Kind::regular;
-  case DT_LNK: return DirectoryEntry::Kind::symlink;
-  case DT_UNKNOWN: return DirectoryEntry::Kind::unknown;
-  default: return DirectoryEntry::Kind::other;
+  case DT_DIR:
+    return DirectoryEntry::Kind::directory;
+  case DT_REG:
+    return DirectoryEntry::Kind::regular;
+  case DT_LNK:
+    return DirectoryEntry::Kind::symlink;
+  case DT_UNKNOWN:
+    return DirectoryEntry::Kind::unknown;
+  default:
+    return DirectoryEntry::Kind::other;
   }
 }
 
@@ -39,7 +44,8 @@ std::vector<DirectoryEntry> readEntries(int folderFd) {
     }
     if (got == 0) break;
     for (long at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(reinterpret_cast<const char*>(buffer.get()) + at);
+      const auto* entry = reinterpret_cast<const struct dirent64*>(
+          reinterpret_cast<const char*>(buffer.get()) + at);
       at += entry->d_reclen;
       const char* name = entry->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;

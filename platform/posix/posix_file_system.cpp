@@ -111,9 +111,13 @@ void PosixFileSystem::makeFolder(const std::string& path, unsigned permissions) 
   }
 }
 
-void PosixFileSystem::copy(const std::string& from, const std::string& to) { copyTree(from, to); }
+void PosixFileSystem::copy(const std::string& from, const std::string& to) {
+  copyTree(from, to);
+}
 
-void PosixFileSystem::remove(const std::string& path) { removeTree(path); }
+void PosixFileSystem::remove(const std::string& path) {
+  removeTree(path);
+}
 
 void PosixFileSystem::renameExclusive(const std::string& from, const std::string& to) {
   // Never fall back to a plain rename where the flag is refused: that could replace.
@@ -121,7 +125,9 @@ void PosixFileSystem::renameExclusive(const std::string& from, const std::string
     throwErrno();
 }
 
-void PosixFileSystem::trash(const std::string& path) { moveToTrash(path); }
+void PosixFileSystem::trash(const std::string& path) {
+  moveToTrash(path);
+}
 
 std::string PosixFileSystem::home() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;

@@ -100,8 +100,8 @@ void copyRange(int from, int to, off_t start, off_t end) {
     }
     if (got == 0) return;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::pwrite(to, buffer.get() + done, static_cast<std::size_t>(got - done),
-                                   out + done);
+      const ssize_t put =
+          ::pwrite(to, buffer.get() + done, static_cast<std::size_t>(got - done), out + done);
       if (put < 0) {
         if (errno == EINTR) continue;
         throwErrno();
@@ -196,10 +196,18 @@ void copyEntry(int fromFolder, const char* fromName, int toFolder, const char* t
   struct stat source {};
   if (::fstatat(fromFolder, fromName, &source, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
   switch (source.st_mode & S_IFMT) {
-  case S_IFDIR: copyFolder(fromFolder, fromName, toFolder, toName, source); break;
-  case S_IFREG: copyFile(fromFolder, fromName, toFolder, toName, source); break;
-  case S_IFLNK: copyLink(fromFolder, fromName, toFolder, toName, source); break;
-  default: copySpecial(toFolder, toName, source); break;
+  case S_IFDIR:
+    copyFolder(fromFolder, fromName, toFolder, toName, source);
+    break;
+  case S_IFREG:
+    copyFile(fromFolder, fromName, toFolder, toName, source);
+    break;
+  case S_IFLNK:
+    copyLink(fromFolder, fromName, toFolder, toName, source);
+    break;
+  default:
+    copySpecial(toFolder, toName, source);
+    break;
   }
 }
 

@@ -17,7 +17,8 @@ protected:
     writeFile(tmp / "root/file.txt");
   }
   std::string check(const std::string& destination, const std::string& rootPath) {
-    return outcome([&] { Filing::checked(fs, Url::file(destination, true), Url::file(rootPath, true)); });
+    return outcome(
+        [&] { Filing::checked(fs, Url::file(destination, true), Url::file(rootPath, true)); });
   }
 };
 
@@ -42,10 +43,11 @@ TEST_F(Checked, RefusesWhatIsOutsideLinkedOrNoFolder) {
       {tmp / "root/LinkOutside", root, changed},
       {tmp / "root/Docs", tmp / "root/Doc", changed}, // a sibling sharing the root's prefix
       {tmp / "root/file.txt", root, changed},
-      {tmp / "root/Gone", root, errnoText(ENOENT)},   // the kind cannot be read
+      {tmp / "root/Gone", root, errnoText(ENOENT)}, // the kind cannot be read
       {tmp / "root/Docs/..", root, "no error"},
   };
-  for (const auto& c : cases) EXPECT_EQ(check(c.destination, c.root), c.expected) << c.destination;
+  for (const auto& c : cases)
+    EXPECT_EQ(check(c.destination, c.root), c.expected) << c.destination;
 }
 
 TEST_F(Checked, ARootReachedThroughALinkAdmitsNothing) {

@@ -12,7 +12,8 @@ class ListingTest : public FilingTest {
 protected:
   static std::vector<std::string> names(const std::vector<Url>& urls) {
     std::vector<std::string> out;
-    for (const auto& url : urls) out.push_back(url.lastPathComponent());
+    for (const auto& url : urls)
+      out.push_back(url.lastPathComponent());
     return out;
   }
 };
@@ -23,9 +24,10 @@ TEST_F(ListingTest, FoldersAndFilesInTheBrowsersOrder) {
   for (const auto* name : {"zeta.md", "item 100.txt", "item 9.txt", "Apple.txt"})
     writeFile(tmp / "dir/" + std::string(name));
   const auto listing = Listing::read(fs, folder("dir"));
-  EXPECT_EQ(names(listing.folders),
-            (std::vector<std::string>{"apple", "Banana", "Report 2", "Report 2a", "Report 10", "Zeta"}));
-  EXPECT_EQ(names(listing.files), (std::vector<std::string>{"Apple.txt", "item 9.txt", "item 100.txt", "zeta.md"}));
+  EXPECT_EQ(names(listing.folders), (std::vector<std::string>{"apple", "Banana", "Report 2",
+                                                              "Report 2a", "Report 10", "Zeta"}));
+  EXPECT_EQ(names(listing.files),
+            (std::vector<std::string>{"Apple.txt", "item 9.txt", "item 100.txt", "zeta.md"}));
   EXPECT_TRUE(listing.folders.front().hasDirectoryPath());
   EXPECT_FALSE(listing.files.front().hasDirectoryPath());
   EXPECT_EQ(listing.folders.front().path(), tmp / "dir/apple");
@@ -55,7 +57,8 @@ TEST_F(ListingTest, LeavesOutHiddenLinkedAndSpecialEntries) {
 
 TEST_F(ListingTest, AnUnreadableFolderFailsAndAnUnreadableEntryIsLeftOut) {
   makeFolders(tmp / "dir");
-  for (const auto* name : {"a.txt", "b.txt", "c.txt"}) writeFile(tmp / "dir/" + std::string(name));
+  for (const auto* name : {"a.txt", "b.txt", "c.txt"})
+    writeFile(tmp / "dir/" + std::string(name));
   fs.fail(Call::list, "/dir", EACCES);
   EXPECT_EQ(outcome([&] { Listing::read(fs, folder("dir")); }), errnoText(EACCES));
 
@@ -68,7 +71,8 @@ TEST_F(ListingTest, AnUnreadableFolderFailsAndAnUnreadableEntryIsLeftOut) {
     std::string linkTarget(const std::string& p) override { return inner_.linkTarget(p); }
     std::vector<DirectoryEntry> list(const std::string& p) override {
       auto entries = inner_.list(p);
-      for (auto& entry : entries) entry.kind = DirectoryEntry::Kind::unknown;
+      for (auto& entry : entries)
+        entry.kind = DirectoryEntry::Kind::unknown;
       return entries;
     }
     std::string read(const std::string& p, std::size_t n) override { return inner_.read(p, n); }

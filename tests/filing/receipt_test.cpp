@@ -64,7 +64,8 @@ TEST_F(Receipt, SnapshotIncludesHiddenEntriesAndNeverEntersLinks) {
   makeFolders(tmp / "tree/.cache/deeper");
   writeFile(tmp / "tree/.cache/deeper/.secret");
   makeFolders(tmp / "elsewhere/big");
-  for (int i = 0; i < 50; ++i) writeFile(tmp / "elsewhere/big/f" + std::to_string(i));
+  for (int i = 0; i < 50; ++i)
+    writeFile(tmp / "elsewhere/big/f" + std::to_string(i));
   makeLink(tmp / "elsewhere", tmp / "tree/link");
   const auto snapshot = ReceiptAccess::snapshot(fs, folder("tree"));
   EXPECT_EQ(snapshot.size(), 4u);

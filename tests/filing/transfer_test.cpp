@@ -2,9 +2,8 @@
 #include "filing/receipt_access.h"
 #include "tests/support/filing_fixture.h"
 
-#include <sys/socket.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 #include <filesystem>
 
@@ -46,8 +45,7 @@ TEST_F(Transfer, MovesAFileKeepingItsIdentity) {
   EXPECT_EQ(result.receipt->source(), file("from/report.txt"));
   EXPECT_EQ(result.receipt->output(), result.output);
   EXPECT_TRUE(ReceiptAccess::children(*result.receipt).empty());
-  EXPECT_EQ(ReceiptAccess::version(*result.receipt),
-            DropReceipt::Version(posix, result.output));
+  EXPECT_EQ(ReceiptAccess::version(*result.receipt), DropReceipt::Version(posix, result.output));
   EXPECT_EQ(fs.count(Call::copy), 0u);
 }
 
@@ -110,7 +108,9 @@ TEST_F(Transfer, RefusesBeforeTouchingAnything) {
 
 TEST_F(Transfer, RefusesAVolume) {
   // The root of the file system is a mount root wherever these tests run.
-  EXPECT_EQ(outcome([&] { Filing::transfer(fs, Url::file("/", true), folder("root/Dest"), root(), false); }),
+  EXPECT_EQ(outcome([&] {
+              Filing::transfer(fs, Url::file("/", true), folder("root/Dest"), root(), false);
+            }),
             "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded.");
 }
 
@@ -164,7 +164,8 @@ TEST_F(Transfer, AnItemSwappedAfterItsIdentityWasReadIsNotTaken) {
     std::filesystem::remove(tmp / "from/report.txt");
     writeFile(tmp / "from/report.txt", "impostor");
   });
-  EXPECT_EQ(dropOutcome(file("from/report.txt"), true), "The item changed during the drop. Try again.");
+  EXPECT_EQ(dropOutcome(file("from/report.txt"), true),
+            "The item changed during the drop. Try again.");
   EXPECT_EQ(readFile(tmp / "from/report.txt"), "impostor");
   EXPECT_FALSE(std::filesystem::exists(tmp / "root/Dest/report.txt"));
 
@@ -180,7 +181,8 @@ TEST_F(Transfer, AnItemSwappedAfterItsIdentityWasReadIsNotTaken) {
       writeFile(payload, "impostor");
     }
   });
-  EXPECT_EQ(dropOutcome(file("from/report.txt"), false), "The item changed during the drop. Try again.");
+  EXPECT_EQ(dropOutcome(file("from/report.txt"), false),
+            "The item changed during the drop. Try again.");
   expectNoStaging(tmp / "root/Dest");
   EXPECT_FALSE(std::filesystem::exists(tmp / "root/Dest/report.txt"));
 }
@@ -194,7 +196,8 @@ TEST_F(Transfer, ADestinationReplacedAfterStagingLeavesNothing) {
     std::filesystem::rename(tmp / "root/Dest", tmp / "root/Moved");
     makeLink(tmp / "root/Moved", tmp / "root/Dest");
   });
-  EXPECT_EQ(dropOutcome(file("from/report.txt"), false), "The destination changed. Choose the folder again.");
+  EXPECT_EQ(dropOutcome(file("from/report.txt"), false),
+            "The destination changed. Choose the folder again.");
   expectNoStaging(tmp / "root/Moved");
   EXPECT_TRUE(entryNames(tmp / "root/Moved").empty());
   EXPECT_EQ(readFile(tmp / "from/report.txt"), "report");
@@ -281,11 +284,10 @@ public:
   SmallVolume(const std::string& at, std::size_t kilobytes) : at_(at) {
     makeFolders(at);
     const std::string options = "size=" + std::to_string(kilobytes) + "k";
-    mounted_ = ::geteuid() == 0 &&
-               std::system(("mount -t tmpfs -o " + options + " tallowmere-test " + at + " 2>/dev/null").c_str()) == 0;
+    mounted_ = ::mount("tallowmere-test", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
   }
   ~SmallVolume() {
-    if (mounted_) std::system(("umount " + at_).c_str());
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
   }
   bool mounted() const { return mounted_; }
 
@@ -299,10 +301,12 @@ TEST_F(Transfer, RunningOutOfSpaceHalfWayLeavesNothing) {
   if (!volume.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs the administrator";
   makeFolders(tmp / "small/Dest");
   makeFolders(tmp / "big");
-  for (int i = 0; i < 16; ++i) writeFile(tmp / "big/part" + std::to_string(i), std::string(64 * 1024, 'z'));
+  for (int i = 0; i < 16; ++i)
+    writeFile(tmp / "big/part" + std::to_string(i), std::string(64 * 1024, 'z'));
   const auto item = folder("big");
-  EXPECT_EQ(outcome([&] { Filing::transfer(fs, item, folder("small/Dest"), folder("small"), false); }),
-            errnoText(ENOSPC));
+  EXPECT_EQ(
+      outcome([&] { Filing::transfer(fs, item, folder("small/Dest"), folder("small"), false); }),
+      errnoText(ENOSPC));
   expectNoStaging(tmp / "small/Dest");
   EXPECT_TRUE(entryNames(tmp / "small/Dest").empty());
   EXPECT_EQ(entryNames(tmp / "big").size(), 16u);

@@ -68,7 +68,8 @@ TEST_F(Undo, RefusesAMoveBackThatIsNoLongerSafe) {
   {
     const auto receipt = drop(file("from/report.txt"), true);
     writeFile(tmp / "from/report.txt", "a new one");
-    EXPECT_EQ(undoOutcome(receipt), "\u201Creport.txt\u201D already exists in from. Nothing was replaced.");
+    EXPECT_EQ(undoOutcome(receipt),
+              "\u201Creport.txt\u201D already exists in from. Nothing was replaced.");
     EXPECT_EQ(readFile(tmp / "from/report.txt"), "a new one");
     EXPECT_TRUE(std::filesystem::exists(tmp / "root/Dest/report.txt"));
     std::filesystem::remove(tmp / "from/report.txt");
@@ -107,12 +108,14 @@ TEST_F(Undo, KeepsACopyThatChanged) {
       {"re-permissioned", [](const std::string& copy) { ::chmod(copy.c_str(), 0700); }},
       {"hidden file added deep inside",
        [](const std::string& copy) { writeFile(copy + "/Notes/.DS_Store"); }},
-      {"file inside edited", [](const std::string& copy) { writeFile(copy + "/Notes/a.txt", "beta"); }},
+      {"file inside edited",
+       [](const std::string& copy) { writeFile(copy + "/Notes/a.txt", "beta"); }},
       {"file inside renamed",
        [](const std::string& copy) {
          std::filesystem::rename(copy + "/Notes/a.txt", copy + "/Notes/b.txt");
        }},
-      {"file inside removed", [](const std::string& copy) { std::filesystem::remove(copy + "/Notes/a.txt"); }},
+      {"file inside removed",
+       [](const std::string& copy) { std::filesystem::remove(copy + "/Notes/a.txt"); }},
   };
   for (const auto& c : changes) {
     const auto receipt = drop(folder("from/Project"), false);

@@ -15,7 +15,9 @@ struct ParseCase {
   bool directory;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* out) {
+  *out << '"' << c.text << '"';
+}
 
 class UrlParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -31,22 +33,20 @@ TEST_P(UrlParse, TellsFileUrlsOfThisMachineFromEverythingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UrlParse,
-    ::testing::Values(ParseCase{"file:///home/ann/Report%202.txt", true, true,
-                                "/home/ann/Report 2.txt", false},
-                      ParseCase{"file://localhost/home/ann/", true, true, "/home/ann", true},
-                      ParseCase{"FILE:///a//b/", true, true, "/a/b", true},
-                      ParseCase{"file:/tmp/x", true, true, "/tmp/x", false},
-                      ParseCase{"file:///caf%C3%A9", true, true, "/caf\xC3\xA9", false},
-                      ParseCase{"file:///odd%FFname", true, true, "/odd\xFFname", false},
-                      ParseCase{"file:///a%3Fb?query#frag", true, true, "/a?b", false},
-                      ParseCase{"file://fileserver.example/share/x", true, false, "/share/x",
-                                false},
-                      ParseCase{"https://example.com/x", true, false, "/x", false},
-                      ParseCase{"file:///bad%2", false, false, "", false},
-                      ParseCase{"file:///nul%00byte", false, false, "", false},
-                      ParseCase{"file://relative", true, false, "/", true},
-                      ParseCase{"/plain/path", false, false, "", false},
-                      ParseCase{"", false, false, "", false}));
+    ::testing::Values(
+        ParseCase{"file:///home/ann/Report%202.txt", true, true, "/home/ann/Report 2.txt", false},
+        ParseCase{"file://localhost/home/ann/", true, true, "/home/ann", true},
+        ParseCase{"FILE:///a//b/", true, true, "/a/b", true},
+        ParseCase{"file:/tmp/x", true, true, "/tmp/x", false},
+        ParseCase{"file:///caf%C3%A9", true, true, "/caf\xC3\xA9", false},
+        ParseCase{"file:///odd%FFname", true, true, "/odd\xFFname", false},
+        ParseCase{"file:///a%3Fb?query#frag", true, true, "/a?b", false},
+        ParseCase{"file://fileserver.example/share/x", true, false, "/share/x", false},
+        ParseCase{"https://example.com/x", true, false, "/x", false},
+        ParseCase{"file:///bad%2", false, false, "", false},
+        ParseCase{"file:///nul%00byte", false, false, "", false},
+        ParseCase{"file://relative", true, false, "/", true},
+        ParseCase{"/plain/path", false, false, "", false}, ParseCase{"", false, false, "", false}));
 
 TEST(Url, OurOwnHostNameIsThisMachine) {
   char host[256] = {};

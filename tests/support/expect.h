@@ -22,6 +22,8 @@ template <typename Call> std::string outcome(Call&& call) {
   return "no error";
 }
 
-inline std::string errnoText(int code) { return "errno " + std::to_string(code); }
+inline std::string errnoText(int code) {
+  return "errno " + std::to_string(code);
+}
 
 } // namespace tallowmere::testing

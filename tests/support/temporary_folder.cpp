@@ -29,7 +29,9 @@ TemporaryFolder::~TemporaryFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void makeFolders(const std::string& path) { std::filesystem::create_directories(path); }
+void makeFolders(const std::string& path) {
+  std::filesystem::create_directories(path);
+}
 
 void writeFile(const std::string& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary);
