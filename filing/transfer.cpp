@@ -31,33 +31,67 @@ void refuseHomeAndInside(FileSystem& fs, const Url& destination,
   }
 }
 
+// The pinned folder is still the one at the checked path.
+void confirmPinned(FileSystem& fs, const Url& destination, const PinnedFolder& pinned) {
+  const auto there = DropReceipt::Version(fs.status(destination.path())).identity;
+  if (DropReceipt::Version(fs.status(pinned)).identity != there)
+    throw Issue(message::destinationChanged);
+}
+
 [[noreturn]] void renameFailed(const std::system_error& error) {
   const int code = error.code().value();
   if (code == EEXIST) throw Issue(message::nameTaken);
   if (code == EXDEV) throw Issue(message::oneVolume);
-  const bool known = error.code().category() == std::generic_category() && code > 0 &&
+  const auto& category = error.code().category();
+  const bool posix = category == std::generic_category() || category == std::system_category();
+  const bool known = posix && code > 0 &&
                      ::strerrorname_np(code) != nullptr;
   throw std::system_error(known ? code : EIO, std::generic_category());
+}
+
+// Reads through a pinned folder what the rename will take or has made.
+DropReceipt::Version versionIn(FileSystem& fs, const PinnedFolder& folder, const std::string& name) {
+  try {
+    return DropReceipt::Version(fs.status(folder, name));
+  } catch (const std::system_error&) {
+    throw Issue(message::missing);
+  }
+}
+
+// Holds the checked destination open, so that the item goes into the folder that was checked
+// even if its path is swapped for a link before the rename. The folder must be reached
+// without any link and be the very folder that the check saw.
+PinnedFolder pinDestination(FileSystem& fs, const Url& destination) {
+  try {
+    PinnedFolder pinned = fs.pin(destination.path());
+    confirmPinned(fs, destination, pinned);
+    return pinned;
+  } catch (const std::system_error& error) {
+    const int code = error.code().value();
+    if (code == ELOOP || code == ENOTDIR) throw Issue(message::destinationChanged);
+    throw;
+  }
 }
 
 // Removes the staging folder on every way out; its own failure never replaces the result.
 class Staging {
 public:
-  explicit Staging(FileSystem& fs) : fs_(fs) {}
+  Staging(FileSystem& fs, const PinnedFolder& destination) : fs_(fs), destination_(destination) {}
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
   ~Staging() {
-    if (!folder_) return;
+    if (name_.empty()) return;
     try {
-      fs_.remove(folder_->path());
+      fs_.remove(destination_, name_);
     } catch (...) {
     }
   }
-  void record(const Url& folder) { folder_ = folder; }
+  void record(const std::string& name) { name_ = name; }
 
 private:
   FileSystem& fs_;
-  std::optional<Url> folder_;
+  const PinnedFolder& destination_;
+  std::string name_;
 };
 
 } // namespace
@@ -66,38 +100,46 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
   if (!item.isFileURL()) throw Issue(message::dropFromFinder);
   const bool isFolder = acceptableKind(fs, item);
   const Url destination = checked(fs, to, under);
+  const PinnedFolder pinned = pinDestination(fs, destination);
   DropReceipt::Identity expected = DropReceipt::Version(fs, item).identity;
   if (isFolder) refuseHomeAndInside(fs, destination, expected);
 
-  const Url target = destination.appending(item.lastPathComponent(), isFolder);
+  const std::string name = item.lastPathComponent();
+  const Url target = destination.appending(name, isFolder);
   if (fs.exists(target.path()))
-    throw Issue(
-        message::alreadyExists(target.lastPathComponent(), destination.lastPathComponent()));
+    throw Issue(message::alreadyExists(name, destination.lastPathComponent()));
 
-  Staging staging(fs);
-  Url placed = item;
+  // Declared before the staging pin so that the pin is closed before the removal runs.
+  Staging staging(fs, pinned);
+  std::optional<PinnedFolder> stagingFolder;
+  constexpr const char* payload = "payload";
   DropReceipt::Snapshot children;
   if (!move) {
-    const Url stagingFolder = destination.appendingFolder(".tallowmere-" + newUuid());
-    fs.makeFolder(stagingFolder.path(), 0700);
-    staging.record(stagingFolder);
-    placed = stagingFolder.appending("payload", isFolder);
-    fs.copy(item.path(), placed.path());
-    if (isFolder) children = detail::ReceiptAccess::snapshot(fs, placed);
-    expected = DropReceipt::Version(fs, placed).identity;
+    const std::string stagingName = ".tallowmere-" + newUuid();
+    fs.makeFolder(pinned, stagingName, 0700);
+    staging.record(stagingName);
+    stagingFolder.emplace(fs.pin(pinned, stagingName));
+    fs.copy(item.path(), *stagingFolder, payload);
+    if (isFolder)
+      children = detail::ReceiptAccess::snapshot(
+          fs, destination.appendingFolder(stagingName).appendingFolder(payload));
+    expected = versionIn(fs, *stagingFolder, payload).identity;
   }
 
   checked(fs, to, under);
-  if (DropReceipt::Version(fs, placed).identity != expected) throw Issue(message::itemChanged);
+  confirmPinned(fs, destination, pinned);
+  const auto placed = move ? DropReceipt::Version(fs, item) : versionIn(fs, *stagingFolder, payload);
+  if (placed.identity != expected) throw Issue(message::itemChanged);
   try {
-    fs.renameExclusive(placed.path(), target.path());
+    if (move) fs.renameExclusive(item.path(), pinned, name);
+    else fs.renameExclusive(*stagingFolder, payload, pinned, name);
   } catch (const std::system_error& error) {
     renameFailed(error);
   }
 
   Result result{target, std::nullopt};
   try {
-    const DropReceipt::Version version(fs, target);
+    const auto version = versionIn(fs, pinned, name);
     if (version.identity == expected)
       result.receipt =
           detail::ReceiptAccess::make(item, target, move, version, std::move(children));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -40,8 +41,32 @@ struct DirectoryEntry {
   Kind kind = Kind::unknown; // unknown where the listing does not tell; ask status()
 };
 
+// A folder held open: calls made relative to it reach this very folder even when its path is
+// renamed, or replaced by a link, meanwhile.
+class PinnedFolder {
+public:
+  PinnedFolder(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
+  PinnedFolder(PinnedFolder&& other) noexcept
+      : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+  PinnedFolder& operator=(PinnedFolder&&) = delete;
+  PinnedFolder(const PinnedFolder&) = delete;
+  PinnedFolder& operator=(const PinnedFolder&) = delete;
+  ~PinnedFolder();
+
+  int descriptor() const { return descriptor_; }
+  // Where it was when it was pinned; for messages only, never for reaching it again.
+  const std::string& path() const { return path_; }
+  // The path of an entry inside it, as it was when pinned.
+  std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+  int descriptor_;
+  std::string path_;
+};
+
 // The file-system calls of the filing engine. Every failure is a std::system_error carrying
-// the errno; nothing is returned as a code. Paths are absolute, in bytes.
+// the errno; nothing is returned as a code. Paths are absolute, in bytes; names are single
+// components inside a pinned folder.
 class FileSystem {
 public:
   FileSystem() = default;
@@ -51,6 +76,8 @@ public:
 
   // The status of path itself; throws when it cannot be read.
   virtual FileStatus status(const std::string& path) = 0;
+  // The status of the pinned folder, or of the entry name inside it (not followed).
+  virtual FileStatus status(const PinnedFolder& folder, const std::string& name = "") = 0;
   // True when something exists at path, a final link followed (a dangling link is absent).
   virtual bool exists(const std::string& path) = 0;
   // The text of the symbolic link at path; throws when it is no link or cannot be read.
@@ -59,15 +86,27 @@ public:
   virtual std::vector<DirectoryEntry> list(const std::string& path) = 0;
   // Up to limit bytes of a regular file; throws when it cannot be read.
   virtual std::string read(const std::string& path, std::size_t limit) = 0;
+
+  // Opens the folder at path without following any link on the way: ELOOP where a link is
+  // met, ENOTDIR where something else than a folder is.
+  virtual PinnedFolder pin(const std::string& path) = 0;
+  // Opens the folder name inside folder, a link there refused with ELOOP.
+  virtual PinnedFolder pin(const PinnedFolder& folder, const std::string& name) = 0;
   // Creates exactly one folder with exactly these permissions; throws when it cannot.
-  virtual void makeFolder(const std::string& path, unsigned permissions) = 0;
-  // Copies a file or a whole tree to a path that does not exist yet: permissions, times and
-  // extended attributes kept, links copied as links. Throws on the first failure.
-  virtual void copy(const std::string& from, const std::string& to) = 0;
-  // Removes a file or a whole tree; throws on the first failure.
-  virtual void remove(const std::string& path) = 0;
-  // Renames atomically, failing with EEXIST rather than replacing, EXDEV across volumes.
-  virtual void renameExclusive(const std::string& from, const std::string& to) = 0;
+  virtual void makeFolder(const PinnedFolder& in, const std::string& name,
+                          unsigned permissions) = 0;
+  // Copies a file or a whole tree to a name that does not exist yet: permissions, times and
+  // extended attributes kept, links copied as links. Throws on the first failure and leaves
+  // what it made so far.
+  virtual void copy(const std::string& from, const PinnedFolder& in, const std::string& name) = 0;
+  // Removes a file or a whole tree without following links; throws on the first failure.
+  virtual void remove(const PinnedFolder& in, const std::string& name) = 0;
+  // Renames atomically, failing with EEXIST rather than replacing and EXDEV across volumes.
+  virtual void renameExclusive(const std::string& from, const PinnedFolder& to,
+                               const std::string& name) = 0;
+  virtual void renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
+                               const PinnedFolder& to, const std::string& name) = 0;
+
   // Moves the item to the user's Trash; throws when the Trash refuses it.
   virtual void trash(const std::string& path) = 0;
   // The current user's home folder.

@@ -2,6 +2,7 @@
 
 #include "platform/posix/directory_reading.h"
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/folder_pinning.h"
 #include "platform/posix/gio_trash.h"
 #include "platform/posix/tree_copy.h"
 #include "platform/posix/tree_removal.h"
@@ -46,20 +47,34 @@ FileDescriptor openForReading(const std::string& path, int flags) {
 
 } // namespace
 
-FileStatus PosixFileSystem::status(const std::string& path) {
+namespace {
+
+FileStatus statusAt(int folder, const std::string& name, int flags) {
   struct statx x {};
   constexpr unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &x) != 0) throwErrno();
+  if (::statx(folder, name.c_str(), flags | AT_SYMLINK_NOFOLLOW, mask, &x) != 0) throwErrno();
   FileStatus status = fromStatx(x);
   if (!knowsMountRoot(x) && S_ISDIR(x.stx_mode)) {
     // Older kernels: a folder on another device than its parent is a mount root.
     struct statx parent {};
-    const std::string up = path == "/" ? "/" : path + "/..";
-    if (::statx(AT_FDCWD, up.c_str(), 0, STATX_INO, &parent) == 0)
-      status.mountRoot = path == "/" || parent.stx_dev_major != x.stx_dev_major ||
+    const std::string up = name.empty() ? ".." : name + "/..";
+    if (::statx(folder, up.c_str(), 0, STATX_INO, &parent) == 0)
+      status.mountRoot = (x.stx_ino == parent.stx_ino && x.stx_dev_major == parent.stx_dev_major &&
+                          x.stx_dev_minor == parent.stx_dev_minor) ||
+                         parent.stx_dev_major != x.stx_dev_major ||
                          parent.stx_dev_minor != x.stx_dev_minor;
   }
   return status;
+}
+
+} // namespace
+
+FileStatus PosixFileSystem::status(const std::string& path) {
+  return statusAt(AT_FDCWD, path, 0);
+}
+
+FileStatus PosixFileSystem::status(const PinnedFolder& folder, const std::string& name) {
+  return statusAt(folder.descriptor(), name, name.empty() ? AT_EMPTY_PATH : 0);
 }
 
 bool PosixFileSystem::exists(const std::string& path) {
@@ -101,28 +116,50 @@ std::string PosixFileSystem::read(const std::string& path, std::size_t limit) {
   return text;
 }
 
-void PosixFileSystem::makeFolder(const std::string& path, unsigned permissions) {
-  if (::mkdir(path.c_str(), permissions) != 0) throwErrno();
+PinnedFolder PosixFileSystem::pin(const std::string& path) {
+  auto folder = pinFolder(path);
+  return PinnedFolder(folder.release(), path);
+}
+
+PinnedFolder PosixFileSystem::pin(const PinnedFolder& folder, const std::string& name) {
+  const int fd = ::openat(folder.descriptor(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) throwErrno();
+  PinnedFolder pinned(fd, folder.pathOf(name));
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) throwErrno();
+  if (S_ISLNK(status.st_mode)) throwErrno(ELOOP);
+  if (!S_ISDIR(status.st_mode)) throwErrno(ENOTDIR);
+  return pinned;
+}
+
+void PosixFileSystem::makeFolder(const PinnedFolder& in, const std::string& name,
+                                 unsigned permissions) {
+  if (::mkdirat(in.descriptor(), name.c_str(), permissions) != 0) throwErrno();
   // The umask may have taken bits away; the folder must have exactly these.
-  if (::chmod(path.c_str(), permissions) != 0) {
+  if (::fchmodat(in.descriptor(), name.c_str(), permissions, 0) != 0) {
     const int error = errno;
-    ::rmdir(path.c_str());
+    ::unlinkat(in.descriptor(), name.c_str(), AT_REMOVEDIR);
     throwErrno(error);
   }
 }
 
-void PosixFileSystem::copy(const std::string& from, const std::string& to) {
-  copyTree(from, to);
+void PosixFileSystem::copy(const std::string& from, const PinnedFolder& in,
+                           const std::string& name) {
+  copyTree(from, in.descriptor(), name);
 }
 
-void PosixFileSystem::remove(const std::string& path) {
-  removeTree(path);
+void PosixFileSystem::remove(const PinnedFolder& in, const std::string& name) {
+  removeTree(in.descriptor(), name);
 }
 
-void PosixFileSystem::renameExclusive(const std::string& from, const std::string& to) {
-  // Never fall back to a plain rename where the flag is refused: that could replace.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-    throwErrno();
+void PosixFileSystem::renameExclusive(const std::string& from, const PinnedFolder& to,
+                                      const std::string& name) {
+  renameNoReplace(AT_FDCWD, from, to.descriptor(), name);
+}
+
+void PosixFileSystem::renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
+                                      const PinnedFolder& to, const std::string& name) {
+  renameNoReplace(fromFolder.descriptor(), fromName, to.descriptor(), name);
 }
 
 void PosixFileSystem::trash(const std::string& path) {

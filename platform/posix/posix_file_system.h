@@ -4,19 +4,26 @@
 
 namespace tallowmere {
 
-// The file system of this machine: statx, getdents64, renameat2 and a descriptor-based copy;
+// The file system of this machine: statx, getdents64, openat2, renameat2 and a copy, a
+// removal and renames made through descriptors;
 // the Trash is the freedesktop one, through GIO.
 class PosixFileSystem final : public FileSystem {
 public:
   FileStatus status(const std::string& path) override;
+  FileStatus status(const PinnedFolder& folder, const std::string& name) override;
   bool exists(const std::string& path) override;
   std::string linkTarget(const std::string& path) override;
   std::vector<DirectoryEntry> list(const std::string& path) override;
   std::string read(const std::string& path, std::size_t limit) override;
-  void makeFolder(const std::string& path, unsigned permissions) override;
-  void copy(const std::string& from, const std::string& to) override;
-  void remove(const std::string& path) override;
-  void renameExclusive(const std::string& from, const std::string& to) override;
+  PinnedFolder pin(const std::string& path) override;
+  PinnedFolder pin(const PinnedFolder& folder, const std::string& name) override;
+  void makeFolder(const PinnedFolder& in, const std::string& name, unsigned permissions) override;
+  void copy(const std::string& from, const PinnedFolder& in, const std::string& name) override;
+  void remove(const PinnedFolder& in, const std::string& name) override;
+  void renameExclusive(const std::string& from, const PinnedFolder& to,
+                       const std::string& name) override;
+  void renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
+                       const PinnedFolder& to, const std::string& name) override;
   void trash(const std::string& path) override;
   std::string home() override;
 };

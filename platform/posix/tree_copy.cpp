@@ -211,18 +211,10 @@ void copyEntry(int fromFolder, const char* fromName, int toFolder, const char* t
   }
 }
 
-std::pair<std::string, std::string> splitParent(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 } // namespace
 
-void copyTree(const std::string& from, const std::string& to) {
-  const auto [parent, name] = splitParent(to);
-  const auto folder = openAt(AT_FDCWD, parent.c_str(), O_RDONLY | O_DIRECTORY);
-  copyEntry(AT_FDCWD, from.c_str(), folder.get(), name.c_str());
+void copyTree(const std::string& from, int toFolder, const std::string& name) {
+  copyEntry(AT_FDCWD, from.c_str(), toFolder, name.c_str());
 }
 
 } // namespace tallowmere

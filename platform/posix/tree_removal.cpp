@@ -43,15 +43,12 @@ void removeContents(int folder) {
 
 } // namespace
 
-void removeTree(const std::string& path) {
+void removeTree(int folder, const std::string& name) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) throwErrno();
-  if (S_ISDIR(status.st_mode)) {
-    removeContents(openFolder(AT_FDCWD, path.c_str()).get());
-    if (::rmdir(path.c_str()) != 0) throwErrno();
-  } else if (::unlink(path.c_str()) != 0) {
+  if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
+  if (S_ISDIR(status.st_mode)) removeContents(openFolder(folder, name.c_str()).get());
+  if (::unlinkat(folder, name.c_str(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) != 0)
     throwErrno();
-  }
 }
 
 } // namespace tallowmere

@@ -4,8 +4,9 @@
 
 namespace tallowmere {
 
-// Removes a file or a whole tree without following links. Folders we made read-only while
+// Removes the entry name of the open folder, a file or a whole tree, without following links,
+// through descriptors only. Folders we made read-only while
 // copying are opened up on the way, since they are ours. Throws on the first failure.
-void removeTree(const std::string& path);
+void removeTree(int folder, const std::string& name);
 
 } // namespace tallowmere

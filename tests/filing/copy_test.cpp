@@ -33,7 +33,7 @@ TEST_F(TreeCopy, KeepsPermissionsTimesAttributesAndLinks) {
   ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "src/locked").c_str(), old, 0), 0);
   ASSERT_EQ(::chmod((tmp / "src/locked").c_str(), 0555), 0);
 
-  posix.copy(tmp / "src", tmp / "dst");
+  posix.copy(tmp / "src", posix.pin(tmp.path()), "dst");
 
   const auto file = statOf(tmp / "dst/run.sh");
   EXPECT_EQ(file.st_mode & 07777, 0751u);
@@ -54,7 +54,7 @@ TEST_F(TreeCopy, KeepsPermissionsTimesAttributesAndLinks) {
   EXPECT_NE(statOf(tmp / "dst/run.sh").st_ino, statOf(tmp / "src/run.sh").st_ino);
 
   // The staging removal takes even the read-only folders of a copy.
-  posix.remove(tmp / "dst");
+  posix.remove(posix.pin(tmp.path()), "dst");
   EXPECT_FALSE(std::filesystem::exists(tmp / "dst"));
 }
 
@@ -67,7 +67,7 @@ TEST_F(TreeCopy, KeepsHolesAndRefusesAnExistingTarget) {
     ASSERT_EQ(::pwrite(fd, "tail", 4, 64 << 20), 4);
     ::close(fd);
   }
-  posix.copy(sparse, tmp / "copy.bin");
+  posix.copy(sparse, posix.pin(tmp.path()), "copy.bin");
   const auto source = statOf(sparse);
   const auto copy = statOf(tmp / "copy.bin");
   EXPECT_EQ(copy.st_size, source.st_size);
@@ -77,7 +77,7 @@ TEST_F(TreeCopy, KeepsHolesAndRefusesAnExistingTarget) {
   EXPECT_EQ(text.substr(64 << 20), "tail");
 
   writeFile(tmp / "taken");
-  EXPECT_EQ(outcome([&] { posix.copy(sparse, tmp / "taken"); }), errnoText(EEXIST));
+  EXPECT_EQ(outcome([&] { posix.copy(sparse, posix.pin(tmp.path()), "taken"); }), errnoText(EEXIST));
 }
 
 } // namespace

@@ -63,33 +63,9 @@ TEST_F(ListingTest, AnUnreadableFolderFailsAndAnUnreadableEntryIsLeftOut) {
   EXPECT_EQ(outcome([&] { Listing::read(fs, folder("dir")); }), errnoText(EACCES));
 
   // A file system that does not tell kinds in its listing makes us ask each entry.
-  class Untyped final : public FileSystem {
-  public:
-    explicit Untyped(FileSystem& inner) : inner_(inner) {}
-    FileStatus status(const std::string& p) override { return inner_.status(p); }
-    bool exists(const std::string& p) override { return inner_.exists(p); }
-    std::string linkTarget(const std::string& p) override { return inner_.linkTarget(p); }
-    std::vector<DirectoryEntry> list(const std::string& p) override {
-      auto entries = inner_.list(p);
-      for (auto& entry : entries)
-        entry.kind = DirectoryEntry::Kind::unknown;
-      return entries;
-    }
-    std::string read(const std::string& p, std::size_t n) override { return inner_.read(p, n); }
-    void makeFolder(const std::string& p, unsigned m) override { inner_.makeFolder(p, m); }
-    void copy(const std::string& a, const std::string& b) override { inner_.copy(a, b); }
-    void remove(const std::string& p) override { inner_.remove(p); }
-    void renameExclusive(const std::string& a, const std::string& b) override {
-      inner_.renameExclusive(a, b);
-    }
-    void trash(const std::string& p) override { inner_.trash(p); }
-    std::string home() override { return inner_.home(); }
-
-  private:
-    FileSystem& inner_;
-  } untyped(fs);
+  fs.hideKinds(true);
   fs.fail(Call::status, "/dir/b.txt", EACCES);
-  EXPECT_EQ(names(Listing::read(untyped, folder("dir")).files),
+  EXPECT_EQ(names(Listing::read(fs, folder("dir")).files),
             (std::vector<std::string>{"a.txt", "c.txt"}));
 }
 

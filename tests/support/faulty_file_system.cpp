@@ -35,6 +35,11 @@ FileStatus FaultyFileSystem::status(const std::string& path) {
   return inner_.status(path);
 }
 
+FileStatus FaultyFileSystem::status(const PinnedFolder& folder, const std::string& name) {
+  enter(Call::status, name.empty() ? folder.path() : folder.pathOf(name));
+  return inner_.status(folder, name);
+}
+
 bool FaultyFileSystem::exists(const std::string& path) {
   enter(Call::exists, path);
   return inner_.exists(path);
@@ -47,7 +52,11 @@ std::string FaultyFileSystem::linkTarget(const std::string& path) {
 
 std::vector<DirectoryEntry> FaultyFileSystem::list(const std::string& path) {
   enter(Call::list, path);
-  return inner_.list(path);
+  auto entries = inner_.list(path);
+  if (hideKinds_) {
+    for (auto& entry : entries) entry.kind = DirectoryEntry::Kind::unknown;
+  }
+  return entries;
 }
 
 std::string FaultyFileSystem::read(const std::string& path, std::size_t limit) {
@@ -55,24 +64,43 @@ std::string FaultyFileSystem::read(const std::string& path, std::size_t limit) {
   return inner_.read(path, limit);
 }
 
-void FaultyFileSystem::makeFolder(const std::string& path, unsigned permissions) {
-  enter(Call::makeFolder, path);
-  inner_.makeFolder(path, permissions);
+PinnedFolder FaultyFileSystem::pin(const std::string& path) {
+  enter(Call::pin, path);
+  return inner_.pin(path);
 }
 
-void FaultyFileSystem::copy(const std::string& from, const std::string& to) {
-  enter(Call::copy, to);
-  inner_.copy(from, to);
+PinnedFolder FaultyFileSystem::pin(const PinnedFolder& folder, const std::string& name) {
+  enter(Call::pin, folder.pathOf(name));
+  return inner_.pin(folder, name);
 }
 
-void FaultyFileSystem::remove(const std::string& path) {
-  enter(Call::remove, path);
-  inner_.remove(path);
+void FaultyFileSystem::makeFolder(const PinnedFolder& in, const std::string& name,
+                                  unsigned permissions) {
+  enter(Call::makeFolder, in.pathOf(name));
+  inner_.makeFolder(in, name, permissions);
 }
 
-void FaultyFileSystem::renameExclusive(const std::string& from, const std::string& to) {
-  enter(Call::renameExclusive, to);
-  inner_.renameExclusive(from, to);
+void FaultyFileSystem::copy(const std::string& from, const PinnedFolder& in,
+                            const std::string& name) {
+  enter(Call::copy, in.pathOf(name));
+  inner_.copy(from, in, name);
+}
+
+void FaultyFileSystem::remove(const PinnedFolder& in, const std::string& name) {
+  enter(Call::remove, in.pathOf(name));
+  inner_.remove(in, name);
+}
+
+void FaultyFileSystem::renameExclusive(const std::string& from, const PinnedFolder& to,
+                                       const std::string& name) {
+  enter(Call::renameExclusive, to.pathOf(name));
+  inner_.renameExclusive(from, to, name);
+}
+
+void FaultyFileSystem::renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
+                                       const PinnedFolder& to, const std::string& name) {
+  enter(Call::renameExclusive, to.pathOf(name));
+  inner_.renameExclusive(fromFolder, fromName, to, name);
 }
 
 void FaultyFileSystem::trash(const std::string& path) {

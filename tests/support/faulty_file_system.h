@@ -10,11 +10,14 @@
 namespace tallowmere::testing {
 
 // A file system over another that runs a scripted action just before a named call: the
-// action may throw (a fault) or change the disk (a race). Every call is counted and logged.
+// action may throw (a fault) or change the disk (a race). Every call is counted and logged
+// with its path; a call inside a pinned folder is logged with the path the folder was pinned
+// at, and a rename or a copy with the path it makes.
 class FaultyFileSystem final : public FileSystem {
 public:
   enum class Call {
     status,
+    pin,
     exists,
     linkTarget,
     list,
@@ -41,18 +44,27 @@ public:
   // Runs before every call, after the scripted actions; the sweep's hook.
   void always(Action action) { always_ = std::move(action); }
 
+  // Listings tell no kinds, as on file systems without d_type.
+  void hideKinds(bool hide) { hideKinds_ = hide; }
+
   const std::vector<Record>& log() const { return log_; }
   std::size_t count(Call call) const;
 
   FileStatus status(const std::string& path) override;
+  FileStatus status(const PinnedFolder& folder, const std::string& name) override;
   bool exists(const std::string& path) override;
   std::string linkTarget(const std::string& path) override;
   std::vector<DirectoryEntry> list(const std::string& path) override;
   std::string read(const std::string& path, std::size_t limit) override;
-  void makeFolder(const std::string& path, unsigned permissions) override;
-  void copy(const std::string& from, const std::string& to) override;
-  void remove(const std::string& path) override;
-  void renameExclusive(const std::string& from, const std::string& to) override;
+  PinnedFolder pin(const std::string& path) override;
+  PinnedFolder pin(const PinnedFolder& folder, const std::string& name) override;
+  void makeFolder(const PinnedFolder& in, const std::string& name, unsigned permissions) override;
+  void copy(const std::string& from, const PinnedFolder& in, const std::string& name) override;
+  void remove(const PinnedFolder& in, const std::string& name) override;
+  void renameExclusive(const std::string& from, const PinnedFolder& to,
+                       const std::string& name) override;
+  void renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
+                       const PinnedFolder& to, const std::string& name) override;
   void trash(const std::string& path) override;
   std::string home() override;
 
@@ -68,6 +80,7 @@ private:
   FileSystem& inner_;
   std::vector<Rule> rules_;
   Action always_;
+  bool hideKinds_ = false;
   std::vector<Record> log_;
 };
 
