@@ -11,7 +11,9 @@ Url canonical(FileSystem& fs, const Url& url) {
   return url.standardizedFileURL().resolvingSymlinksInPath(fs);
 }
 
-Url checked(FileSystem& fs, const Url& url, const Url& under) {
+namespace internal {
+
+std::pair<Url, FileStatus> checkedFolder(FileSystem& fs, const Url& url, const Url& under) {
   const Url result = canonical(fs, url);
   if (!under.isFileURL() || !url.isFileURL()) throw Issue(message::destinationChanged);
 
@@ -25,9 +27,15 @@ Url checked(FileSystem& fs, const Url& url, const Url& under) {
   // Resolving changed the path: a link lies somewhere on the way to the folder.
   if (result.path() != url.standardizedFileURL().path()) throw Issue(message::destinationChanged);
 
-  if (fs.status(result.path()).kind() != FileStatus::directory)
-    throw Issue(message::destinationChanged);
-  return Url::file(result.path(), true);
+  const FileStatus status = fs.status(result.path());
+  if (status.kind() != FileStatus::directory) throw Issue(message::destinationChanged);
+  return {Url::file(result.path(), true), status};
+}
+
+} // namespace internal
+
+Url checked(FileSystem& fs, const Url& url, const Url& under) {
+  return internal::checkedFolder(fs, url, under).first;
 }
 
 } // namespace tallowmere::Filing

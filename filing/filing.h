@@ -5,6 +5,7 @@
 #include "platform/url.h"
 
 #include <optional>
+#include <utility>
 
 namespace tallowmere::Filing {
 
@@ -25,5 +26,10 @@ Url checked(FileSystem& fs, const Url& url, const Url& under);
 // Moves or copies item into the folder `to` inside root `under` by one exclusive rename;
 // nothing is ever replaced and no staging folder outlives the call.
 Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under, bool move);
+
+namespace internal {
+// The check, together with the status of the folder that it read.
+std::pair<Url, FileStatus> checkedFolder(FileSystem& fs, const Url& url, const Url& under);
+} // namespace internal
 
 } // namespace tallowmere::Filing

@@ -31,11 +31,8 @@ void refuseHomeAndInside(FileSystem& fs, const Url& destination,
   }
 }
 
-// The pinned folder is still the one at the checked path.
-void confirmPinned(FileSystem& fs, const Url& destination, const PinnedFolder& pinned) {
-  const auto there = DropReceipt::Version(fs.status(destination.path())).identity;
-  if (DropReceipt::Version(fs.status(pinned)).identity != there)
-    throw Issue(message::destinationChanged);
+DropReceipt::Identity identityOf(const FileStatus& status) {
+  return DropReceipt::Version(status).identity;
 }
 
 [[noreturn]] void renameFailed(const std::system_error& error) {
@@ -61,10 +58,10 @@ DropReceipt::Version versionIn(FileSystem& fs, const PinnedFolder& folder, const
 // Holds the checked destination open, so that the item goes into the folder that was checked
 // even if its path is swapped for a link before the rename. The folder must be reached
 // without any link and be the very folder that the check saw.
-PinnedFolder pinDestination(FileSystem& fs, const Url& destination) {
+PinnedFolder pinDestination(FileSystem& fs, const Url& destination, const FileStatus& seen) {
   try {
     PinnedFolder pinned = fs.pin(destination.path());
-    confirmPinned(fs, destination, pinned);
+    if (identityOf(fs.status(pinned)) != identityOf(seen)) throw Issue(message::destinationChanged);
     return pinned;
   } catch (const std::system_error& error) {
     const int code = error.code().value();
@@ -99,8 +96,8 @@ private:
 Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under, bool move) {
   if (!item.isFileURL()) throw Issue(message::dropFromFinder);
   const bool isFolder = acceptableKind(fs, item);
-  const Url destination = checked(fs, to, under);
-  const PinnedFolder pinned = pinDestination(fs, destination);
+  const auto [destination, seen] = internal::checkedFolder(fs, to, under);
+  const PinnedFolder pinned = pinDestination(fs, destination, seen);
   DropReceipt::Identity expected = DropReceipt::Version(fs, item).identity;
   if (isFolder) refuseHomeAndInside(fs, destination, expected);
 
@@ -126,8 +123,9 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
     expected = versionIn(fs, *stagingFolder, payload).identity;
   }
 
-  checked(fs, to, under);
-  confirmPinned(fs, destination, pinned);
+  // The path must still lead to the pinned folder.
+  if (identityOf(internal::checkedFolder(fs, to, under).second) != identityOf(seen))
+    throw Issue(message::destinationChanged);
   const auto placed = move ? DropReceipt::Version(fs, item) : versionIn(fs, *stagingFolder, payload);
   if (placed.identity != expected) throw Issue(message::itemChanged);
   try {
