@@ -30,6 +30,10 @@ void FaultyFileSystem::enter(Call call, const std::string& path) {
   if (always_) always_(call, path);
 }
 
+void FaultyFileSystem::leave(Call call, const std::string& path) {
+  if (after_) after_(call, path);
+}
+
 FileStatus FaultyFileSystem::status(const std::string& path) {
   enter(Call::status, path);
   return inner_.status(path);
@@ -84,11 +88,13 @@ void FaultyFileSystem::copy(const std::string& from, const PinnedFolder& in,
                             const std::string& name) {
   enter(Call::copy, in.pathOf(name));
   inner_.copy(from, in, name);
+  leave(Call::copy, in.pathOf(name));
 }
 
 void FaultyFileSystem::remove(const PinnedFolder& in, const std::string& name) {
   enter(Call::remove, in.pathOf(name));
   inner_.remove(in, name);
+  leave(Call::remove, in.pathOf(name));
 }
 
 void FaultyFileSystem::renameExclusive(const std::string& from, const PinnedFolder& to,

@@ -43,6 +43,8 @@ public:
   void fail(Call call, std::string suffix, int error, std::size_t times = 1);
   // Runs before every call, after the scripted actions; the sweep's hook.
   void always(Action action) { always_ = std::move(action); }
+  // Runs after every call that did its work; throwing from it fails the call afterwards.
+  void after(Action action) { after_ = std::move(action); }
 
   // Listings tell no kinds, as on file systems without d_type.
   void hideKinds(bool hide) { hideKinds_ = hide; }
@@ -76,10 +78,12 @@ private:
     std::size_t remaining;
   };
   void enter(Call call, const std::string& path);
+  void leave(Call call, const std::string& path);
 
   FileSystem& inner_;
   std::vector<Rule> rules_;
   Action always_;
+  Action after_;
   bool hideKinds_ = false;
   std::vector<Record> log_;
 };
