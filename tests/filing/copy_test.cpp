@@ -6,78 +6,162 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace tallowmere::testing {
 namespace {
 
-class TreeCopy : public FilingTest {
-protected:
-  static struct stat statOf(const std::string& path) {
-    struct stat s {};
-    EXPECT_EQ(::lstat(path.c_str(), &s), 0) << path;
-    return s;
-  }
+struct stat statOf(const std::string& path) {
+  struct stat s {};
+  EXPECT_EQ(::lstat(path.c_str(), &s), 0) << path;
+  return s;
+}
+
+void setTimes(const std::string& path, long long seconds, long nanos) {
+  const struct timespec times[2] = {{seconds - 100, 5}, {seconds, nanos}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+void writeSparse(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
+  ASSERT_EQ(::pwrite(fd, "tail", 4, 64 << 20), 4);
+  ::close(fd);
+}
+
+bool supportsAttributes(const std::string& folder) {
+  const std::string probe = folder + "/.xattr-probe";
+  writeFile(probe);
+  const bool ok = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  std::filesystem::remove(probe);
+  return ok;
+}
+
+// What one row makes in the source tree, and what it must find in the copy.
+struct Fidelity {
+  const char* what;
+  std::function<void(const std::string& src)> make;
+  std::function<void(const std::string& src, const std::string& dst)> check;
 };
 
-TEST_F(TreeCopy, KeepsPermissionsTimesAttributesAndLinks) {
-  makeFolders(tmp / "src/locked");
-  writeFile(tmp / "src/locked/inside.txt", "inside");
-  writeFile(tmp / "src/run.sh", "#!/bin/sh\n");
-  ASSERT_EQ(::chmod((tmp / "src/run.sh").c_str(), 0751), 0);
-  const bool attributes =
-      ::setxattr((tmp / "src/run.sh").c_str(), "user.tallowmere", "tag", 3, 0) == 0;
-  makeLink("run.sh", tmp / "src/relative link");
-  makeLink("/nowhere/at/all", tmp / "src/dangling");
-  const struct timespec old[2] = {{1000000000, 5}, {1100000000, 123456789}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "src/run.sh").c_str(), old, 0), 0);
-  ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "src/locked").c_str(), old, 0), 0);
-  ASSERT_EQ(::chmod((tmp / "src/locked").c_str(), 0555), 0);
+const Fidelity rows[] = {
+    {"permissions of files and folders",
+     [](const std::string& src) {
+       writeFile(src + "/run.sh", "#!/bin/sh\n");
+       ::chmod((src + "/run.sh").c_str(), 0751);
+       makeFolders(src + "/locked");
+       writeFile(src + "/locked/inside.txt", "inside");
+       ::chmod((src + "/locked").c_str(), 0555);
+     },
+     [](const std::string&, const std::string& dst) {
+       EXPECT_EQ(statOf(dst + "/run.sh").st_mode & 07777, 0751u);
+       EXPECT_EQ(statOf(dst + "/locked").st_mode & 07777, 0555u);
+       EXPECT_EQ(readFile(dst + "/locked/inside.txt"), "inside");
+     }},
+    {"modification times to the nanosecond, a folder's set after its contents",
+     [](const std::string& src) {
+       makeFolders(src + "/dated");
+       writeFile(src + "/dated/old.txt", "old");
+       setTimes(src + "/dated/old.txt", 1100000000, 123456789);
+       setTimes(src + "/dated", 1200000000, 987654321);
+     },
+     [](const std::string&, const std::string& dst) {
+       const auto file = statOf(dst + "/dated/old.txt");
+       EXPECT_EQ(file.st_mtim.tv_sec, 1100000000);
+       EXPECT_EQ(file.st_mtim.tv_nsec, 123456789);
+       EXPECT_EQ(file.st_atim.tv_sec, 1100000000 - 100);
+       const auto folder = statOf(dst + "/dated");
+       EXPECT_EQ(folder.st_mtim.tv_sec, 1200000000);
+       EXPECT_EQ(folder.st_mtim.tv_nsec, 987654321);
+     }},
+    {"extended attributes, even of a read-only file",
+     [](const std::string& src) {
+       if (!supportsAttributes(src)) return;
+       writeFile(src + "/tagged.txt");
+       ::setxattr((src + "/tagged.txt").c_str(), "user.colour", "red", 3, 0);
+       ::chmod((src + "/tagged.txt").c_str(), 0444);
+       makeFolders(src + "/tagged folder");
+       ::setxattr((src + "/tagged folder").c_str(), "user.colour", "blue", 4, 0);
+     },
+     [](const std::string& src, const std::string& dst) {
+       if (!supportsAttributes(src)) GTEST_SKIP() << "no user extended attributes here";
+       char value[8] = {};
+       EXPECT_EQ(::getxattr((dst + "/tagged.txt").c_str(), "user.colour", value, sizeof value), 3);
+       EXPECT_STREQ(value, "red");
+       char other[8] = {};
+       EXPECT_EQ(::getxattr((dst + "/tagged folder").c_str(), "user.colour", other, sizeof other),
+                 4);
+       EXPECT_STREQ(other, "blue");
+     }},
+    {"sparse regions stay holes",
+     [](const std::string& src) { writeSparse(src + "/sparse.bin"); },
+     [](const std::string& src, const std::string& dst) {
+       const auto source = statOf(src + "/sparse.bin");
+       const auto copy = statOf(dst + "/sparse.bin");
+       EXPECT_EQ(copy.st_size, source.st_size);
+       EXPECT_LE(copy.st_blocks, source.st_blocks);
+       const auto text = readFile(dst + "/sparse.bin");
+       EXPECT_EQ(text.substr(0, 4), "head");
+       EXPECT_EQ(text.substr(64 << 20), "tail");
+     }},
+    {"names that are not UTF-8",
+     [](const std::string& src) {
+       makeFolders(src + "/caf\xE9 latin1");
+       writeFile(src + "/caf\xE9 latin1/\xFF\xFE.txt", "odd");
+     },
+     [](const std::string&, const std::string& dst) {
+       EXPECT_EQ(readFile(dst + "/caf\xE9 latin1/\xFF\xFE.txt"), "odd");
+     }},
+    {"links copied as links, never followed",
+     [](const std::string& src) {
+       writeFile(src + "/target.txt", "t");
+       makeLink("target.txt", src + "/relative");
+       makeLink("/nowhere/at/all", src + "/dangling");
+       makeLink("/", src + "/to the root");
+       setTimes(src + "/relative", 1000000000, 42);
+     },
+     [](const std::string&, const std::string& dst) {
+       EXPECT_EQ(std::filesystem::read_symlink(dst + "/relative"), "target.txt");
+       EXPECT_EQ(std::filesystem::read_symlink(dst + "/dangling"), "/nowhere/at/all");
+       EXPECT_TRUE(std::filesystem::is_symlink(dst + "/to the root"));
+       EXPECT_EQ(statOf(dst + "/relative").st_mtim.tv_sec, 1000000000);
+     }},
+    {"pipes made again",
+     [](const std::string& src) { ::mkfifo((src + "/pipe").c_str(), 0640); },
+     [](const std::string&, const std::string& dst) {
+       const auto pipe = statOf(dst + "/pipe");
+       EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+       EXPECT_EQ(pipe.st_mode & 07777, 0640u);
+     }},
+};
 
+class CopyFidelity : public FilingTest, public ::testing::WithParamInterface<Fidelity> {};
+
+TEST_P(CopyFidelity, TheCopyKeepsIt) {
+  const auto& row = GetParam();
+  makeFolders(tmp / "src");
+  row.make(tmp / "src");
   posix.copy(tmp / "src", posix.pin(tmp.path()), "dst");
-
-  const auto file = statOf(tmp / "dst/run.sh");
-  EXPECT_EQ(file.st_mode & 07777, 0751u);
-  EXPECT_EQ(file.st_mtim.tv_sec, 1100000000);
-  EXPECT_EQ(file.st_mtim.tv_nsec, 123456789);
-  EXPECT_EQ(file.st_atim.tv_sec, 1000000000);
-  const auto locked = statOf(tmp / "dst/locked");
-  EXPECT_EQ(locked.st_mode & 07777, 0555u);
-  EXPECT_EQ(locked.st_mtim.tv_sec, 1100000000); // set after its contents were written
-  EXPECT_EQ(readFile(tmp / "dst/locked/inside.txt"), "inside");
-  if (attributes) {
-    char value[8] = {};
-    EXPECT_EQ(::getxattr((tmp / "dst/run.sh").c_str(), "user.tallowmere", value, sizeof value), 3);
-    EXPECT_STREQ(value, "tag");
-  }
-  EXPECT_EQ(std::filesystem::read_symlink(tmp / "dst/relative link"), "run.sh");
-  EXPECT_EQ(std::filesystem::read_symlink(tmp / "dst/dangling"), "/nowhere/at/all");
-  EXPECT_NE(statOf(tmp / "dst/run.sh").st_ino, statOf(tmp / "src/run.sh").st_ino);
-
+  row.check(tmp / "src", tmp / "dst");
+  EXPECT_NE(statOf(tmp / "dst").st_ino, statOf(tmp / "src").st_ino);
   // The staging removal takes even the read-only folders of a copy.
   posix.remove(posix.pin(tmp.path()), "dst");
   EXPECT_FALSE(std::filesystem::exists(tmp / "dst"));
 }
 
-TEST_F(TreeCopy, KeepsHolesAndRefusesAnExistingTarget) {
-  const std::string sparse = tmp / "sparse.bin";
-  {
-    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
-    ASSERT_EQ(::pwrite(fd, "tail", 4, 64 << 20), 4);
-    ::close(fd);
-  }
-  posix.copy(sparse, posix.pin(tmp.path()), "copy.bin");
-  const auto source = statOf(sparse);
-  const auto copy = statOf(tmp / "copy.bin");
-  EXPECT_EQ(copy.st_size, source.st_size);
-  EXPECT_LE(copy.st_blocks, source.st_blocks);
-  const auto text = readFile(tmp / "copy.bin");
-  EXPECT_EQ(text.substr(0, 4), "head");
-  EXPECT_EQ(text.substr(64 << 20), "tail");
+void PrintTo(const Fidelity& row, std::ostream* out) { *out << row.what; }
 
-  writeFile(tmp / "taken");
-  EXPECT_EQ(outcome([&] { posix.copy(sparse, posix.pin(tmp.path()), "taken"); }), errnoText(EEXIST));
+INSTANTIATE_TEST_SUITE_P(Table, CopyFidelity, ::testing::ValuesIn(rows));
+
+TEST(TreeCopy, RefusesAnExistingTarget) {
+  TemporaryFolder tmp;
+  PosixFileSystem posix;
+  writeFile(tmp / "a", "a");
+  writeFile(tmp / "taken", "taken");
+  EXPECT_EQ(outcome([&] { posix.copy(tmp / "a", posix.pin(tmp.path()), "taken"); }),
+            errnoText(EEXIST));
+  EXPECT_EQ(readFile(tmp / "taken"), "taken");
 }
 
 } // namespace
