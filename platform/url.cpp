@@ -76,6 +76,15 @@ bool isSchemeChar(char c, bool first) {
   return alpha || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
+// Letters, digits and the few marks of host names and bracketed IPv6 addresses; anything
+// else (a decoded slash, say) could not be written back as the same URL.
+bool isHostName(std::string_view host) {
+  return std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~[]:").find(c) != std::string_view::npos;
+  });
+}
+
 std::string lower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(),
@@ -120,7 +129,7 @@ std::optional<Url> Url::parse(std::string_view text) {
     rest.remove_prefix(2);
     const auto slash = rest.find('/');
     const auto decoded = percentDecode(rest.substr(0, slash));
-    if (!decoded) return std::nullopt;
+    if (!decoded || !isHostName(*decoded)) return std::nullopt;
     host = lower(*decoded);
     rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
   }
