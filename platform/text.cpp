@@ -7,11 +7,15 @@
 #include <uuid/uuid.h>
 
 #include <algorithm>
+#include <barrier>
+#include <climits>
+#include <cstdint>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <thread>
 
 namespace tallowmere {
 namespace {
@@ -66,6 +70,9 @@ UCollator* browserCollator() {
     collator.reset(ucol_open("", &status));
   }
   ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+  // Accents tell names apart, case does not: "report" and "Report" compare the same and keep
+  // the order the folder gave them.
+  ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_SECONDARY, &status);
   openedFor = locale;
   return collator.get();
 }
@@ -86,49 +93,149 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
   return U_SUCCESS(status) && normalLeft == normalRight;
 }
 
-std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names) {
-  UCollator* collator = browserCollator();
-  // Sort keys once per name, then compare bytes: far cheaper than collating every pair.
-  std::vector<std::uint8_t> keys;
-  std::vector<std::size_t> offsets(names.size());
-  std::vector<std::uint64_t> prefixes(names.size());
+namespace {
+
+// Sort keys for names[begin, end), one after another, each ending in its zero byte.
+void appendSortKeys(UCollator* collator, const std::vector<std::string_view>& names,
+                    std::size_t begin, std::size_t end, std::vector<std::uint8_t>& keys,
+                    std::vector<std::size_t>& offsets) {
   std::vector<UChar> wide;
-  keys.reserve(names.size() * 24);
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  std::size_t used = 0;
+  for (std::size_t i = begin; i < end; ++i) {
     const auto name = names[i];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
     wide.resize(name.size() + 1);
-    u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
-                         static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status)) length = 0;
-    offsets[i] = keys.size();
-    std::size_t room = name.size() * 4 + 16;
+    int32_t length = 0;
+    if (isAscii(name)) {
+      for (const char c : name) wide[static_cast<std::size_t>(length++)] = static_cast<UChar>(c);
+    } else {
+      UErrorCode status = U_ZERO_ERROR;
+      u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
+                           static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
+      if (U_FAILURE(status)) length = 0;
+    }
+    offsets[i] = used;
     for (;;) {
-      keys.resize(offsets[i] + room);
-      const int32_t needed = ucol_getSortKey(collator, wide.data(), length,
-                                             keys.data() + offsets[i], static_cast<int32_t>(room));
-      if (needed <= static_cast<int32_t>(room)) {
-        keys.resize(offsets[i] + static_cast<std::size_t>(needed));
+      // Grown by doubling and never cleared: the key is written straight into the room left.
+      if (keys.size() < used + name.size() * 4 + 16) keys.resize((used + name.size() * 4 + 16) * 2);
+      const auto room = static_cast<int32_t>(keys.size() - used);
+      const int32_t needed = ucol_getSortKey(collator, wide.data(), length, keys.data() + used, room);
+      if (needed <= room) {
+        used += static_cast<std::size_t>(needed);
         break;
       }
-      room = static_cast<std::size_t>(needed);
+      keys.resize((used + static_cast<std::size_t>(needed)) * 2);
     }
-    std::uint64_t prefix = 0;
-    for (std::size_t b = 0; b < 8; ++b) {
-      const std::size_t at = offsets[i] + b;
-      prefix = (prefix << 8) | (at < keys.size() && b < keys.size() - offsets[i] ? keys[at] : 0);
-    }
-    prefixes[i] = prefix;
   }
-  // Keys end in a zero byte and hold no other, so strcmp orders them.
-  std::vector<std::size_t> order(names.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
-    return std::strcmp(reinterpret_cast<const char*>(keys.data() + offsets[a]),
-                       reinterpret_cast<const char*>(keys.data() + offsets[b])) < 0;
+  keys.resize(used);
+}
+
+struct Keyed {
+  std::uint64_t head[2]; // key bytes after the prefix that all keys share
+  const std::uint8_t* key;
+  std::size_t index;
+};
+
+std::uint64_t bigEndian(const std::uint8_t* bytes, std::size_t available) {
+  std::uint64_t value = 0;
+  for (std::size_t b = 0; b < 8; ++b) value = (value << 8) | (b < available ? bytes[b] : 0);
+  return value;
+}
+
+} // namespace
+
+std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names) {
+  UCollator* collator = browserCollator();
+  // Sort keys once per name, then compare bytes: far cheaper than collating every pair. A big
+  // folder shares the work among a few threads, each keying and sorting its own part with its
+  // own clone of the collator; the sorted parts are merged at the end.
+  constexpr std::size_t perThread = 4096;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(names.size() / perThread, std::thread::hardware_concurrency()), 1, 8);
+  const std::size_t chunk = std::max<std::size_t>(1, (names.size() + threads - 1) / threads);
+  std::vector<std::vector<std::uint8_t>> keys(threads);
+  std::vector<std::size_t> offsets(names.size());
+  std::vector<Keyed> keyed(names.size());
+  std::vector<std::size_t> sharedByPart(threads, SIZE_MAX);
+  // Names of one folder often share a long beginning ("Report 1", "Report 2"); the heads in
+  // the records skip what all keys share, so that they decide most comparisons.
+  std::size_t shared = 0;
+  const auto keyLength = [](const std::uint8_t* key) {
+    return std::strlen(reinterpret_cast<const char*>(key));
+  };
+  std::barrier keyedAll(static_cast<std::ptrdiff_t>(threads), [&]() noexcept {
+    shared = *std::min_element(sharedByPart.begin(), sharedByPart.end());
+    const std::uint8_t* first = keyed.empty() ? nullptr : keyed[0].key;
+    for (std::size_t t = 1; t < threads && first != nullptr; ++t) {
+      if (t * chunk >= keyed.size()) break;
+      const std::uint8_t* other = keyed[t * chunk].key;
+      std::size_t same = 0;
+      while (same < shared && other[same] == first[same]) ++same;
+      shared = same;
+    }
   });
+  const auto part = [&](std::size_t t, UCollator* own) {
+    const std::size_t begin = std::min(names.size(), t * chunk);
+    const std::size_t end = std::min(names.size(), begin + chunk);
+    appendSortKeys(own, names, begin, end, keys[t], offsets);
+    std::size_t same = begin < end ? keyLength(keys[t].data() + offsets[begin]) : SIZE_MAX;
+    for (std::size_t i = begin; i < end; ++i) {
+      keyed[i] = {{0, 0}, keys[t].data() + offsets[i], i};
+      std::size_t n = 0;
+      while (n < same && keyed[i].key[n] == keyed[begin].key[n]) ++n;
+      same = n;
+    }
+    sharedByPart[t] = same;
+    keyedAll.arrive_and_wait();
+    for (std::size_t i = begin; i < end; ++i) {
+      auto& k = keyed[i];
+      const std::size_t rest = keyLength(k.key) + 1 - shared;
+      k.head[0] = bigEndian(k.key + shared, rest);
+      k.head[1] = rest > 8 ? bigEndian(k.key + shared + 8, rest - 8) : 0;
+    }
+    // Keys end in a zero byte and hold no other, so strcmp orders them; the index breaks
+    // ties so that equal names keep their order.
+    std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
+              keyed.begin() + static_cast<std::ptrdiff_t>(end), [&](const Keyed& a, const Keyed& b) {
+                if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+                if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+                const int order = std::strcmp(reinterpret_cast<const char*>(a.key + shared),
+                                              reinterpret_cast<const char*>(b.key + shared));
+                return order != 0 ? order < 0 : a.index < b.index;
+              });
+  };
+  if (threads == 1) {
+    part(0, collator);
+  } else {
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UCollator, CollatorClose> own(ucol_clone(collator, &status));
+        // Keying is a const use of a collator, which ICU allows to share; the clone only
+        // spares the threads from contending for it.
+        part(t, U_SUCCESS(status) && own ? own.get() : collator);
+      });
+    }
+    for (auto& worker : workers) worker.join();
+  }
+  const auto before = [&](const Keyed& a, const Keyed& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    const int order = std::strcmp(reinterpret_cast<const char*>(a.key + shared),
+                                  reinterpret_cast<const char*>(b.key + shared));
+    return order != 0 ? order < 0 : a.index < b.index;
+  };
+  for (std::size_t width = chunk; width < keyed.size(); width *= 2) {
+    for (std::size_t begin = 0; begin + width < keyed.size(); begin += 2 * width) {
+      const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(begin);
+      const auto middle = first + static_cast<std::ptrdiff_t>(width);
+      const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(keyed.size(), begin + 2 * width));
+      std::inplace_merge(first, middle, last, before);
+    }
+  }
+  std::vector<std::size_t> order(names.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
   return order;
 }
 

@@ -224,7 +224,19 @@ Url Url::resolvingSymlinksInPath(FileSystem& fs) const {
   return Url(scheme_, host_, joinPath(resolved), directory_);
 }
 
+Url Url::appendingName(std::string_view name, bool directory) const {
+  std::string path;
+  path.reserve(path_.size() + name.size() + 1);
+  path += path_;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return Url(scheme_, host_, std::move(path), directory);
+}
+
 Url Url::appending(std::string_view component, bool directory) const {
+  // The common case, one name: no splitting, one allocation.
+  if (component.find('/') == std::string_view::npos && !component.empty())
+    return appendingName(component, directory);
   std::string path = path_;
   for (const auto& name : splitPath(component)) {
     if (path.empty() || path.back() != '/') path += '/';

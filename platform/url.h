@@ -37,6 +37,8 @@ public:
   Url resolvingSymlinksInPath(FileSystem& fs) const;
 
   Url appending(std::string_view component, bool directory) const;
+  // One name that holds no slash, as a folder listing gives them: no search for slashes.
+  Url appendingName(std::string_view name, bool directory) const;
   Url appendingFile(std::string_view component) const { return appending(component, false); }
   Url appendingFolder(std::string_view component) const { return appending(component, true); }
   Url deletingLastPathComponent() const;
