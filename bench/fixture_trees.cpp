@@ -1,0 +1,130 @@
+#include "bench/fixture_trees.h"
+
+#include "platform/posix/file_descriptor.h"
+#include "platform/system_error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace tallowmere::bench {
+namespace {
+
+FileDescriptor openFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throwErrno();
+  return FileDescriptor(fd);
+}
+
+FileDescriptor createFile(int folder, const std::string& name) {
+  const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) throwErrno();
+  return FileDescriptor(fd);
+}
+
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throwErrno();
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+// index -> (word, a, b) is one to one, so every name differs.
+std::string numberedName(std::size_t index, const std::vector<const char*>& words,
+                         const char* middle, const char* extension) {
+  const std::size_t rest = index / words.size();
+  return std::string(words[index % words.size()]) + " " + std::to_string(rest % 100) + " " +
+         middle + " " + std::to_string(rest / 100) + extension;
+}
+
+std::string smallFileText(std::size_t index) {
+  std::string text;
+  const std::size_t size = 200 + index * 37 % 300;
+  while (text.size() < size)
+    text += "Entry " + std::to_string(index) + ", line " + std::to_string(text.size()) + ".\n";
+  text.resize(size);
+  return text;
+}
+
+} // namespace
+
+void makeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) != 0) throwErrno();
+}
+
+void makeNumberedEntries(const std::string& folder, std::size_t folders, std::size_t files) {
+  const std::vector<const char*> folderWords{"Project", "Volume", "Season", "Album", "Client"};
+  const std::vector<const char*> fileWords{"Report", "Invoice", "Chapter", "Photo",
+                                           "Track",  "Scan",    "Minutes", "Letter"};
+  const auto at = openFolder(folder);
+  for (std::size_t i = 0; i < folders; ++i) {
+    if (::mkdirat(at.get(), numberedName(i, folderWords, "disc", "").c_str(), 0755) != 0)
+      throwErrno();
+  }
+  for (std::size_t i = 0; i < files; ++i)
+    createFile(at.get(), numberedName(i, fileWords, "draft", ".txt"));
+}
+
+void makeEmptyFiles(const std::string& folder, std::size_t count) {
+  const auto at = openFolder(folder);
+  for (std::size_t i = 0; i < count; ++i)
+    createFile(at.get(), "File " + std::to_string(i));
+}
+
+void makeTree(const std::string& path, std::size_t folders, std::size_t filesPerFolder) {
+  makeFolder(path);
+  for (std::size_t f = 0; f < folders; ++f) {
+    const std::string folder = path + "/Folder " + std::to_string(f);
+    makeFolder(folder);
+    const auto at = openFolder(folder);
+    for (std::size_t i = 0; i < filesPerFolder; ++i) {
+      const std::string text = smallFileText(f * filesPerFolder + i);
+      const auto file = createFile(at.get(), "Note " + std::to_string(i) + ".txt");
+      writeAll(file.get(), text.data(), text.size());
+    }
+  }
+}
+
+void writeLargeFile(const std::string& path, std::int64_t bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) throwErrno();
+  const FileDescriptor file(fd);
+  std::vector<std::uint64_t> chunk((8 << 20) / sizeof(std::uint64_t));
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (std::int64_t left = bytes; left > 0;) {
+    for (auto& word : chunk) {
+      // xorshift64: never zero, and no two chunks alike.
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      word = state;
+    }
+    const auto size =
+        static_cast<std::size_t>(std::min<std::int64_t>(left, chunk.size() * sizeof(chunk[0])));
+    writeAll(file.get(), reinterpret_cast<const char*>(chunk.data()), size);
+    left -= static_cast<std::int64_t>(size);
+  }
+  if (::fsync(file.get()) != 0) throwErrno();
+}
+
+void settle(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throwErrno();
+  const FileDescriptor file(fd);
+  if (::syncfs(file.get()) != 0) throwErrno();
+}
+
+void removeAll(const std::string& path) {
+  std::filesystem::remove_all(path);
+}
+
+} // namespace tallowmere::bench
