@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/element_tree.h"
+#include "platform/file_system.h"
+#include "platform/geometry.h"
+#include "platform/url.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Which folder the Finder item under a point stands for, read from the accessibility tree.
+// Stateless and safe on any thread; nothing here throws, every failure ends in a message.
+namespace tallowmere::FinderHit {
+
+// A folder only together with "Folder detected"; otherwise none and the reason.
+struct Result {
+  std::optional<Url> folder;
+  std::string message;
+  bool operator==(const Result&) const = default;
+};
+
+// The folder under `at` (accessibility coordinates) when the element there belongs to pid.
+Result resolve(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at);
+
+// The attribute's value; none when the read reports any error.
+std::optional<AttributeValue> attribute(ElementTree& tree, const Element& element,
+                                        const std::string& name);
+// The value as an element; null for any other shape.
+Element element(const std::optional<AttributeValue>& value);
+// A local file URL from a path text, a "file:" text or a URL; none for anything else.
+std::optional<Url> fileURL(const std::optional<AttributeValue>& value);
+// fileURL of the element's "AXURL", else of its "AXFilename".
+std::optional<Url> directURL(ElementTree& tree, const Element& element);
+// The canonical folder URL when the location is a plain folder; none otherwise.
+std::optional<Url> folder(FileSystem& fs, const Url& url);
+// The folder with "Folder detected", or none with "Item is not an accessible folder".
+Result checked(FileSystem& fs, const Url& url);
+
+} // namespace tallowmere::FinderHit

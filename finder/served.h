@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace tallowmere {
+
+// The file manager that the program serves, by its application identifier.
+inline constexpr std::string_view finderIdentifier = "com.apple.finder";
+
+// Every file manager whose drags are watched; a desktop backend that serves others adds
+// their identifiers here.
+inline constexpr std::array<std::string_view, 1> servedApplications{finderIdentifier};
+
+inline bool isServed(std::string_view identifier) {
+  return std::find(servedApplications.begin(), servedApplications.end(), identifier) !=
+         servedApplications.end();
+}
+
+// The drag types that stand for files, in the order they are asked for.
+inline constexpr std::array<std::string_view, 2> fileDragTypes{DragType::fileURL,
+                                                               DragType::filenames};
+
+} // namespace tallowmere

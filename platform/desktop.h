@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowmere {
+
+struct Screen {
+  Rect frame;        // screen coordinates
+  Rect visibleFrame; // the frame less the menu bar, panels and docks
+  bool operator==(const Screen&) const = default;
+};
+
+struct Application {
+  std::string identifier; // empty when the application has none
+  std::int32_t pid = 0;
+  bool operator==(const Application&) const = default;
+};
+
+// The left-button events that the global monitor reports.
+enum class MouseEvent { leftDown, leftUp, leftDragged };
+
+// The drag types by which the desktop names what a drag offers.
+namespace DragType {
+inline constexpr std::string_view fileURL = "public.file-url";
+inline constexpr std::string_view filenames = "NSFilenamesPboardType";
+} // namespace DragType
+
+// An installed global monitor; destroying the handle removes it.
+class EventMonitor {
+public:
+  EventMonitor() = default;
+  EventMonitor(const EventMonitor&) = delete;
+  EventMonitor& operator=(const EventMonitor&) = delete;
+  virtual ~EventMonitor() = default;
+};
+
+// The user's desktop as the program watches it. Main thread only.
+class Desktop {
+public:
+  static constexpr std::uint32_t leftButton = 1;
+
+  Desktop() = default;
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+  virtual ~Desktop() = default;
+
+  // The pointer location in screen coordinates; never fails.
+  virtual Point pointer() = 0;
+  // The mouse buttons held down, one bit each (leftButton the first); 0 when unknown.
+  virtual std::uint32_t pressedButtons() = 0;
+  // The screens, the primary one first; empty when none can be read.
+  virtual std::vector<Screen> screens() = 0;
+  // The application that has the focus; none when there is none or it cannot be read.
+  virtual std::optional<Application> frontmost() = 0;
+  // Reports every left-button event that goes to another application, on the main thread,
+  // until the handle is destroyed; null when the monitor cannot be installed.
+  virtual std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) = 0;
+  // The types that the current drag offers (see DragType); empty when none or unreadable.
+  virtual std::vector<std::string> dragTypes() = 0;
+  // Whether the program may read other applications' accessibility elements; false when
+  // unknown.
+  virtual bool trusted() = 0;
+  // Lets the system ask the user for that trust when it is missing; never fails.
+  virtual void promptTrust() = 0;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/url.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tallowmere {
+
+// What an element is to the tree that made it; the program never looks inside.
+class ElementObject {
+public:
+  ElementObject(const ElementObject&) = delete;
+  ElementObject& operator=(const ElementObject&) = delete;
+  virtual ~ElementObject() = default;
+
+protected:
+  ElementObject() = default;
+};
+
+// A reference-counted handle of one element, released with its last copy; null is none.
+using Element = std::shared_ptr<const ElementObject>;
+
+// An attribute value of a shape that the program does not read.
+struct OtherValue {
+  bool operator==(const OtherValue&) const = default;
+};
+
+using AttributeValue = std::variant<std::string, Url, Element, std::vector<Element>, OtherValue>;
+
+// The answer of an element-at-point request: result 0 with the element, or none when nothing
+// is there; any other result is a failure of the service.
+struct ElementAtPoint {
+  static constexpr std::int32_t success = 0;
+  std::int32_t result = success;
+  Element element;
+};
+
+// Other applications' user-interface elements, read through the accessibility service.
+// Safe on any thread; every request may block until the element's messaging time-out.
+class ElementTree {
+public:
+  ElementTree() = default;
+  ElementTree(const ElementTree&) = delete;
+  ElementTree& operator=(const ElementTree&) = delete;
+  virtual ~ElementTree() = default;
+
+  // The element that stands for the whole screen; never fails.
+  virtual Element systemWide() = 0;
+  // The element at (x, y) in accessibility coordinates, asked of the system-wide element;
+  // a non-zero result on failure.
+  virtual ElementAtPoint elementAt(const Element& systemWide, float x, float y) = 0;
+  // The process that owns the element; none when it cannot be read.
+  virtual std::optional<std::int32_t> pid(const Element& element) = 0;
+  // The named attribute's value; none when the read reports any error or there is no value.
+  virtual std::optional<AttributeValue> attribute(const Element& element,
+                                                  const std::string& name) = 0;
+  // Later requests to this element give up, as failures, after `seconds`; never fails.
+  virtual void setTimeout(const Element& element, double seconds) = 0;
+};
+
+} // namespace tallowmere

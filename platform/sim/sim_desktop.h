@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tallowmere {
+
+// A desktop that a test scripts. It starts with one 1440 × 900 screen, no frontmost
+// application, no drag and no trust. Button events go to the installed monitors at once,
+// as the user's hand would send them to another application.
+class SimDesktop final : public Desktop {
+public:
+  SimDesktop();
+  ~SimDesktop() override;
+
+  Point pointer() override { return pointer_; }
+  std::uint32_t pressedButtons() override { return pressed_ ? leftButton : 0; }
+  std::vector<Screen> screens() override { return screens_; }
+  std::optional<Application> frontmost() override { return frontmost_; }
+  std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) override;
+  std::vector<std::string> dragTypes() override { return dragTypes_; }
+  bool trusted() override { return trusted_; }
+  void promptTrust() override { ++prompts_; }
+
+  // The left button goes down where the pointer is, or at `at` (the pointer goes there first).
+  void press();
+  void press(Point at);
+  // The pointer moves; with the button held, the monitors see a drag event.
+  void move(Point to);
+  void moveBy(double dx, double dy) { move({pointer_.x + dx, pointer_.y + dy}); }
+  // The pointer moves with no event reaching the monitors, as when they are not told.
+  void slide(Point to) { pointer_ = to; }
+  void slideBy(double dx, double dy) { slide({pointer_.x + dx, pointer_.y + dy}); }
+  // The left button comes up; the monitors see it unless `seen` is false (a release over one
+  // of the program's own windows, which a global monitor never sees).
+  void release(bool seen = true);
+  // A drag from a file manager: the drag offers `types`, then the button goes down at `at`
+  // and a first drag event follows. The offer stays until the next one, as on the system's
+  // drag pasteboard.
+  void drag(Point at, std::vector<std::string> types = {std::string(DragType::fileURL)});
+  void offer(std::vector<std::string> types) { dragTypes_ = std::move(types); }
+
+  void setFrontmost(std::optional<Application> application) { frontmost_ = std::move(application); }
+  void setScreens(std::vector<Screen> screens) { screens_ = std::move(screens); }
+  void setTrusted(bool trusted) { trusted_ = trusted; }
+
+  std::size_t monitors() const;
+  std::size_t prompts() const { return prompts_; }
+
+private:
+  struct Installed;
+  class Handle;
+  void send(MouseEvent event);
+
+  Point pointer_;
+  bool pressed_ = false;
+  std::vector<Screen> screens_;
+  std::optional<Application> frontmost_;
+  std::vector<std::string> dragTypes_;
+  bool trusted_ = false;
+  std::size_t prompts_ = 0;
+  std::vector<std::shared_ptr<Installed>> monitors_;
+};
+
+} // namespace tallowmere

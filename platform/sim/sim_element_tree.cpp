@@ -1,0 +1,168 @@
+#include "platform/sim/sim_element_tree.h"
+
+namespace tallowmere {
+namespace {
+
+const SimElement* simulated(const Element& element) {
+  return dynamic_cast<const SimElement*>(element.get());
+}
+
+} // namespace
+
+SimElement::SimElement(SimElement* parent, const std::string& role) : parent_(parent) {
+  if (!role.empty()) values_["AXRole"] = role;
+}
+
+SimElement& SimElement::add(const std::string& role) {
+  children_.push_back(std::shared_ptr<SimElement>(new SimElement(this, role)));
+  return *children_.back();
+}
+
+SimElement& SimElement::add(const std::string& role, Rect frame) {
+  return add(role).frame(frame);
+}
+
+SimElement& SimElement::frame(Rect frame) {
+  frame_ = frame;
+  return *this;
+}
+
+SimElement& SimElement::set(const std::string& name, std::string text) {
+  values_[name] = std::move(text);
+  return *this;
+}
+
+SimElement& SimElement::set(const std::string& name, Url url) {
+  values_[name] = std::move(url);
+  return *this;
+}
+
+SimElement& SimElement::set(const std::string& name, const SimElement& element) {
+  values_[name] = &element;
+  return *this;
+}
+
+SimElement& SimElement::set(const std::string& name, std::vector<const SimElement*> elements) {
+  values_[name] = std::move(elements);
+  return *this;
+}
+
+SimElement& SimElement::set(const std::string& name, OtherValue other) {
+  values_[name] = other;
+  return *this;
+}
+
+SimElement& SimElement::fail(const std::string& name) {
+  failures_.insert(name);
+  return *this;
+}
+
+SimElement& SimElement::slow(const std::string& name, double seconds) {
+  delays_[name] = seconds;
+  return *this;
+}
+
+SimElement& SimElement::setPid(std::int32_t pid) {
+  pid_ = pid;
+  pidFails_ = false;
+  return *this;
+}
+
+SimElement& SimElement::failPid() {
+  pidFails_ = true;
+  return *this;
+}
+
+std::optional<AttributeValue> SimElement::read(const std::string& name) const {
+  if (failures_.contains(name)) return std::nullopt;
+  const double limit = timeout_ > 0 ? timeout_ : SimElementTree::defaultTimeout;
+  if (const auto delay = delays_.find(name); delay != delays_.end() && delay->second > limit)
+    return std::nullopt;
+
+  if (const auto stored = values_.find(name); stored != values_.end()) {
+    return std::visit(
+        [](const auto& value) -> AttributeValue {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, const SimElement*>) {
+            return Element(value->handle());
+          } else if constexpr (std::is_same_v<T, std::vector<const SimElement*>>) {
+            std::vector<Element> elements;
+            for (const auto* element : value)
+              elements.push_back(element->handle());
+            return elements;
+          } else {
+            return value;
+          }
+        },
+        stored->second);
+  }
+  if (name == "AXChildren") {
+    std::vector<Element> elements;
+    for (const auto& child : children_)
+      elements.push_back(child->handle());
+    return elements;
+  }
+  if (name == "AXParent" && parent_ != nullptr) return Element(parent_->handle());
+  if (name == "AXWindow") {
+    for (const SimElement* above = parent_; above != nullptr; above = above->parent_) {
+      const auto role = above->values_.find("AXRole");
+      if (role != above->values_.end() && role->second == Stored(std::string("AXWindow")))
+        return Element(above->handle());
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> SimElement::owner() const {
+  for (const SimElement* at = this; at != nullptr; at = at->parent_) {
+    if (at->pidFails_) return std::nullopt;
+    if (at->pid_) return at->pid_;
+  }
+  return std::nullopt;
+}
+
+const SimElement* SimElement::hit(Point p) const {
+  for (auto child = children_.rbegin(); child != children_.rend(); ++child) {
+    if (const auto* found = (*child)->hit(p)) return found;
+  }
+  return frame_ && frame_->contains(p) ? this : nullptr;
+}
+
+SimElementTree::SimElementTree()
+    : system_(std::shared_ptr<SimElement>(new SimElement(nullptr, "AXSystemWide"))) {}
+
+SimElementTree::~SimElementTree() = default;
+
+SimElement& SimElementTree::application(std::int32_t pid) {
+  applications_.push_back(std::shared_ptr<SimElement>(new SimElement(nullptr, "AXApplication")));
+  return applications_.back()->setPid(pid);
+}
+
+ElementAtPoint SimElementTree::elementAt(const Element& systemWide, float x, float y) {
+  if (simulated(systemWide) != system_.get()) return {illegalArgument, nullptr};
+  if (hitFailure_) return {*hitFailure_, nullptr};
+  const double limit = system_->timeout_ > 0 ? system_->timeout_ : defaultTimeout;
+  if (hitDelay_ > limit) return {cannotComplete, nullptr};
+  const Point p{x, y};
+  for (auto app = applications_.rbegin(); app != applications_.rend(); ++app) {
+    if (const auto* found = (*app)->hit(p)) return {ElementAtPoint::success, found->handle()};
+  }
+  return {ElementAtPoint::success, nullptr};
+}
+
+std::optional<std::int32_t> SimElementTree::pid(const Element& element) {
+  const auto* node = simulated(element);
+  return node ? node->owner() : std::nullopt;
+}
+
+std::optional<AttributeValue> SimElementTree::attribute(const Element& element,
+                                                        const std::string& name) {
+  const auto* node = simulated(element);
+  return node ? node->read(name) : std::nullopt;
+}
+
+void SimElementTree::setTimeout(const Element& element, double seconds) {
+  if (const auto* node = simulated(element)) node->timeout_ = seconds;
+}
+
+} // namespace tallowmere

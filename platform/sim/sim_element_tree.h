@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/element_tree.h"
+#include "platform/geometry.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tallowmere {
+
+class SimElementTree;
+
+// One element of a simulated tree, built by chaining:
+//   auto& row = window.add("AXRow", {{0, 40}, {600, 25}});
+//   row.add("AXCell").set("AXURL", Url::file("/Users/ann/Docs", true));
+// "AXRole" comes from add(); "AXChildren", "AXParent" and "AXWindow" (the nearest window
+// above) follow from the shape of the tree. set() and fail() override any of them.
+class SimElement final : public ElementObject, public std::enable_shared_from_this<SimElement> {
+public:
+  // A child; the last one added lies on top. An empty role leaves "AXRole" absent.
+  SimElement& add(const std::string& role);
+  SimElement& add(const std::string& role, Rect frame);
+  // Where the element is hit, in accessibility coordinates; without one it is never hit
+  // itself, though its children may be.
+  SimElement& frame(Rect frame);
+
+  SimElement& set(const std::string& name, std::string text);
+  SimElement& set(const std::string& name, const char* text) {
+    return set(name, std::string(text));
+  }
+  SimElement& set(const std::string& name, Url url);
+  SimElement& set(const std::string& name, const SimElement& element);
+  SimElement& set(const std::string& name, std::vector<const SimElement*> elements);
+  SimElement& set(const std::string& name, OtherValue other);
+  // The attribute reads as absent: the service reports an error.
+  SimElement& fail(const std::string& name);
+  // The attribute answers after `seconds`; a read with a shorter time-out fails.
+  SimElement& slow(const std::string& name, double seconds);
+  // The owning process, instead of the application's; failPid() makes it unreadable.
+  SimElement& setPid(std::int32_t pid);
+  SimElement& failPid();
+
+  SimElement* parent() const { return parent_; }
+  const std::vector<std::shared_ptr<SimElement>>& children() const { return children_; }
+  // The time-out last set through the tree; 0 when never set (the service's default).
+  double timeout() const { return timeout_; }
+
+private:
+  friend class SimElementTree;
+  using Stored =
+      std::variant<std::string, Url, const SimElement*, std::vector<const SimElement*>, OtherValue>;
+
+  SimElement(SimElement* parent, const std::string& role);
+  std::optional<AttributeValue> read(const std::string& name) const;
+  std::optional<std::int32_t> owner() const;
+  const SimElement* hit(Point p) const;
+  Element handle() const { return shared_from_this(); }
+
+  SimElement* parent_;
+  std::vector<std::shared_ptr<SimElement>> children_;
+  std::optional<Rect> frame_;
+  // Links between elements are plain pointers: the tree owns every element through its
+  // children, so no value can keep a cycle alive.
+  std::map<std::string, Stored> values_;
+  std::set<std::string> failures_;
+  std::map<std::string, double> delays_;
+  std::optional<std::int32_t> pid_;
+  bool pidFails_ = false;
+  mutable double timeout_ = 0;
+};
+
+// An accessibility tree described by a test, for one thread. Requests are answered at once;
+// delays only decide, against the element's time-out, whether a request fails.
+class SimElementTree final : public ElementTree {
+public:
+  // The service's answer when a request cannot complete, and its default time-out.
+  static constexpr std::int32_t cannotComplete = -25204;
+  static constexpr std::int32_t illegalArgument = -25201;
+  static constexpr double defaultTimeout = 6.0;
+
+  SimElementTree();
+  ~SimElementTree() override;
+
+  // The application element of a process; everything added below it belongs to that process.
+  // Applications added later lie on top.
+  SimElement& application(std::int32_t pid);
+  // Element-at-point requests fail with `result` (none: they work again).
+  void failHitTest(std::optional<std::int32_t> result = cannotComplete) { hitFailure_ = result; }
+  // Element-at-point requests take `seconds`, failing beyond the system-wide time-out.
+  void slowHitTest(double seconds) { hitDelay_ = seconds; }
+  SimElement& systemElement() { return *system_; }
+
+  Element systemWide() override { return system_->handle(); }
+  ElementAtPoint elementAt(const Element& systemWide, float x, float y) override;
+  std::optional<std::int32_t> pid(const Element& element) override;
+  std::optional<AttributeValue> attribute(const Element& element, const std::string& name) override;
+  void setTimeout(const Element& element, double seconds) override;
+
+private:
+  std::shared_ptr<SimElement> system_;
+  std::vector<std::shared_ptr<SimElement>> applications_;
+  std::optional<std::int32_t> hitFailure_;
+  double hitDelay_ = 0;
+};
+
+} // namespace tallowmere

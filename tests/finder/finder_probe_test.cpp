@@ -1,0 +1,347 @@
+#include "finder/finder_probe.h"
+
+#include "finder/served.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_element_tree.h"
+#include "platform/sim/sim_loop.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tallowmere::testing {
+namespace {
+
+constexpr std::int32_t finderPid = 301;
+constexpr Point start{200, 700}; // (200, 200) in accessibility coordinates
+const std::string detected = "Folder detected";
+const std::string noFileType = "No Finder file type offered";
+
+struct Opened {
+  std::string path;
+  Point at;
+  bool operator==(const Opened&) const = default;
+};
+
+// Finder in front, trusted, with an icon of the folder Docs all over the primary screen; the
+// probe started, with its slots recording what reaches the controller.
+struct World {
+  World() {
+    makeFolders(tmp / "Docs");
+    desktop.setTrusted(true);
+    desktop.setFrontmost(Application{std::string(finderIdentifier), finderPid});
+    icon = &tree.application(finderPid)
+                .add("AXWindow")
+                .add("AXIcon", {{0, 0}, {1440, 900}})
+                .set("AXURL", Url::file(tmp / "Docs", true));
+    probe->status = [this](const std::string& text) { statuses.push_back(text); };
+    probe->open = [this](const Url& folder, Point at) { opens.push_back({folder.path(), at}); };
+    probe->occupied = [this] { return busy; };
+    probe->start();
+  }
+
+  std::size_t hitTests() const { return loop.submitted(FinderProbe::workerLabel); }
+  // A file drag from Finder at the start point, paused until its hit test is under way.
+  void dragAndPause() {
+    desktop.drag(start);
+    loop.advance(0.16);
+  }
+
+  TemporaryFolder tmp;
+  PosixFileSystem fs;
+  SimLoop loop;
+  SimDesktop desktop;
+  SimElementTree tree;
+  SimElement* icon = nullptr;
+  std::vector<std::string> statuses;
+  std::vector<Opened> opens;
+  bool busy = false;
+  std::shared_ptr<FinderProbe> probe = FinderProbe::create(loop, desktop, tree, fs);
+};
+
+TEST(Probe, DeliversTheFolderUnderThePausedPointer) {
+  World w;
+  w.desktop.setScreens({{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}},
+                        {{{1440, 0}, {1920, 1200}}, {{1440, 0}, {1920, 1200}}}});
+  w.icon->frame({{190, 190}, {20, 20}});
+  w.dragAndPause();
+  EXPECT_EQ(w.hitTests(), 1u);
+  EXPECT_TRUE(w.probe->looking());
+  w.desktop.slideBy(3, 4);
+  w.loop.drain();
+  EXPECT_FALSE(w.probe->looking());
+  EXPECT_EQ(w.statuses, std::vector<std::string>{detected});
+  EXPECT_EQ(w.opens, (std::vector<Opened>{{w.tmp / "Docs", {203, 704}}}));
+
+  // Lower on the screen is higher in accessibility coordinates: off the icon.
+  w.desktop.release();
+  w.desktop.drag({200, 300});
+  w.loop.advance(0.16);
+  w.loop.drain();
+  EXPECT_EQ(w.statuses, (std::vector<std::string>{detected, "Pointer outside Finder"}));
+  EXPECT_EQ(w.opens.size(), 1u);
+}
+
+TEST(Probe, AClickBecomesADragOnlyBeyondFivePoints) {
+  World w;
+  w.desktop.offer({std::string(DragType::fileURL)});
+  w.desktop.press(start);
+  w.desktop.slideBy(5.0, 0);
+  w.loop.advance(1.0);
+  EXPECT_FALSE(w.probe->dragged());
+  EXPECT_EQ(w.hitTests(), 0u);
+
+  // Still within the pause radius of where the button went down, long enough ago.
+  w.desktop.slideBy(0.01, 0);
+  w.loop.advance(0.032);
+  EXPECT_TRUE(w.probe->dragged());
+  EXPECT_EQ(w.hitTests(), 1u);
+
+  World moved;
+  moved.desktop.press(start);
+  moved.desktop.move(start); // a drag event, without any distance
+  EXPECT_TRUE(moved.probe->dragged());
+}
+
+TEST(Probe, AReleaseTheMonitorMissesEndsTheGestureAtTheNextTick) {
+  World w;
+  w.desktop.drag(start);
+  w.desktop.release(false);
+  const auto generation = w.probe->generation();
+  w.loop.advance(0.032);
+  EXPECT_FALSE(w.probe->tracking());
+  EXPECT_GT(w.probe->generation(), generation);
+  w.loop.advance(1.0);
+  EXPECT_EQ(w.hitTests(), 0u);
+}
+
+TEST(Probe, MovingBeyondSevenPointsStartsANewPause) {
+  for (const double d : {7.0, 7.01}) {
+    World w;
+    w.desktop.drag(start);
+    w.desktop.slideBy(0, d);
+    w.loop.advance(0.16);
+    EXPECT_EQ(w.hitTests(), d == 7.0 ? 1u : 0u) << d;
+    w.loop.advance(0.032);
+    EXPECT_EQ(w.hitTests(), 1u) << d;
+  }
+}
+
+TEST(Probe, TestsOnceThePauseTimeIsReached) {
+  // Late ticks let the pause end exactly at its threshold.
+  for (const bool fast : {true, false}) {
+    World w;
+    w.probe->fast = fast;
+    const double threshold = fast ? 0.13 : 0.26;
+    w.desktop.drag(start);
+    w.loop.stall(threshold - 0.01);
+    EXPECT_EQ(w.hitTests(), 0u) << fast;
+    w.loop.stall(0.01);
+    EXPECT_EQ(w.hitTests(), 1u) << fast;
+  }
+  // On time, the first tick past 0.13 s is the fifth.
+  World w;
+  w.desktop.drag(start);
+  w.loop.advance(0.128);
+  EXPECT_EQ(w.hitTests(), 0u);
+  w.loop.advance(0.032);
+  EXPECT_EQ(w.hitTests(), 1u);
+}
+
+TEST(Probe, TestsOncePerPauseAndNeverTwoAtATime) {
+  World w;
+  w.dragAndPause();
+  w.loop.advance(1.0);
+  EXPECT_EQ(w.hitTests(), 1u);
+  w.loop.drain();
+  w.loop.advance(1.0);
+  EXPECT_EQ(w.hitTests(), 1u) << "the same pause, answered";
+
+  w.desktop.slideBy(20, 0);
+  w.loop.advance(0.032 + 0.16);
+  EXPECT_EQ(w.hitTests(), 2u) << "a new pause";
+
+  w.desktop.slideBy(20, 0);
+  w.loop.advance(1.0);
+  EXPECT_EQ(w.hitTests(), 2u) << "a pause while the test runs";
+  w.loop.drain(); // too far from where it started: dropped
+  EXPECT_EQ(w.opens.size(), 1u);
+  w.loop.advance(0.032);
+  EXPECT_EQ(w.hitTests(), 3u) << "the pause that waited";
+}
+
+TEST(Probe, DropsAnswersThatComeTooLate) {
+  const struct {
+    const char* name;
+    std::function<void(World&)> change;
+    bool delivered;
+  } cases[] = {
+      {"moved 8.9", [](World& w) { w.desktop.slideBy(-8.9, 0); }, true},
+      {"moved 9.0", [](World& w) { w.desktop.slideBy(0, -9.0); }, false},
+      {"released", [](World& w) { w.desktop.release(); }, false},
+      {"released unseen", [](World& w) { w.desktop.release(false); }, false},
+      {"pressed again", [](World& w) { w.desktop.press(); }, false},
+      {"occupied", [](World& w) { w.busy = true; }, false},
+      {"stopped", [](World& w) { w.probe->stop(); }, false},
+      {"reset", [](World& w) { w.probe->reset(); }, false},
+      {"another application in front",
+       [](World& w) {
+         w.desktop.setFrontmost(Application{"org.example.editor", 777});
+       },
+       false},
+      {"Finder relaunched",
+       [](World& w) {
+         w.desktop.setFrontmost(Application{std::string(finderIdentifier), finderPid + 1});
+       },
+       false},
+      {"nothing in front", [](World& w) { w.desktop.setFrontmost(std::nullopt); }, false},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.dragAndPause();
+    c.change(w);
+    w.loop.drain();
+    EXPECT_FALSE(w.probe->looking()) << c.name;
+    if (c.delivered) {
+      EXPECT_EQ(w.statuses, std::vector<std::string>{detected}) << c.name;
+      EXPECT_EQ(w.opens, (std::vector<Opened>{{w.tmp / "Docs", {start.x - 8.9, start.y}}}))
+          << c.name;
+    } else {
+      EXPECT_TRUE(w.statuses.empty()) << c.name;
+      EXPECT_TRUE(w.opens.empty()) << c.name;
+    }
+  }
+}
+
+TEST(Probe, WhileOccupiedTheAnchorFollowsThePointer) {
+  World w;
+  w.busy = true;
+  w.desktop.drag(start);
+  w.loop.advance(0.5);
+  w.desktop.slideBy(2, 2);
+  w.loop.advance(0.032);
+  EXPECT_EQ(w.probe->anchor(), (Point{start.x + 2, start.y + 2}));
+  EXPECT_EQ(w.hitTests(), 0u);
+
+  w.busy = false;
+  w.loop.advance(0.128);
+  EXPECT_EQ(w.hitTests(), 0u) << "a full pause is needed again";
+  w.loop.advance(0.032);
+  EXPECT_EQ(w.hitTests(), 1u);
+}
+
+TEST(Probe, TestsOnlyAFileDragOverFinder) {
+  const std::string text = "public.utf8-plain-text";
+  const std::string filenames(DragType::filenames);
+  const Application editor{"org.example.editor", 777};
+  const struct {
+    const char* name;
+    std::vector<std::string> types;
+    std::optional<Application> front;
+    bool screens;
+    std::vector<std::string> statuses;
+    std::size_t tests;
+  } cases[] = {
+      {"text over Finder",
+       {text},
+       Application{std::string(finderIdentifier), finderPid},
+       true,
+       {noFileType},
+       0},
+      {"file names over Finder",
+       {text, filenames},
+       Application{std::string(finderIdentifier), finderPid},
+       true,
+       {},
+       1},
+      {"a file over another application", {std::string(DragType::fileURL)}, editor, true, {}, 0},
+      {"text over another application", {text}, editor, true, {}, 0},
+      {"nothing in front", {std::string(DragType::fileURL)}, std::nullopt, true, {}, 0},
+      {"no screen",
+       {std::string(DragType::fileURL)},
+       Application{std::string(finderIdentifier), finderPid},
+       false,
+       {},
+       0},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.desktop.setFrontmost(c.front);
+    if (!c.screens) w.desktop.setScreens({});
+    w.desktop.drag(start, c.types);
+    w.loop.advance(1.0);
+    EXPECT_EQ(w.statuses, c.statuses) << c.name;
+    EXPECT_EQ(w.hitTests(), c.tests) << c.name;
+  }
+
+  World w;
+  for (int gesture = 1; gesture <= 2; ++gesture) {
+    w.desktop.drag(start, {text});
+    w.loop.advance(1.0);
+    w.desktop.slideBy(20, 0); // a second pause of the same gesture
+    w.loop.advance(1.0);
+    w.desktop.release();
+    EXPECT_EQ(w.statuses, std::vector<std::string>(static_cast<std::size_t>(gesture), noFileType));
+  }
+}
+
+TEST(Probe, StartsOnlyWhenTrustedAndStopsWholly) {
+  World w;
+  w.probe->stop();
+  w.desktop.setTrusted(false);
+  w.probe->start();
+  EXPECT_FALSE(w.probe->enabled());
+  EXPECT_EQ(w.desktop.monitors(), 0u);
+  w.probe->requestPermission();
+  EXPECT_EQ(w.desktop.prompts(), 1u);
+
+  w.desktop.setTrusted(true);
+  w.probe->start();
+  w.probe->start();
+  EXPECT_TRUE(w.probe->enabled());
+  EXPECT_EQ(w.desktop.monitors(), 1u);
+
+  w.desktop.drag(start);
+  EXPECT_TRUE(w.probe->tracking());
+  const auto generation = w.probe->generation();
+  w.probe->stop();
+  EXPECT_FALSE(w.probe->enabled());
+  EXPECT_FALSE(w.probe->tracking());
+  EXPECT_FALSE(w.probe->dragged());
+  EXPECT_GT(w.probe->generation(), generation);
+  EXPECT_EQ(w.desktop.monitors(), 0u);
+  EXPECT_EQ(w.loop.timers(), 0u);
+
+  w.desktop.release();
+  w.desktop.drag(start);
+  w.loop.advance(1.0);
+  EXPECT_FALSE(w.probe->tracking());
+  EXPECT_EQ(w.hitTests(), 0u);
+}
+
+TEST(Probe, AGoneProbeLeavesNothingBehind) {
+  World w;
+  w.dragAndPause();
+  w.probe = nullptr;
+  EXPECT_EQ(w.desktop.monitors(), 0u);
+  EXPECT_EQ(w.loop.timers(), 0u);
+  EXPECT_EQ(w.loop.drain(), 1u); // the hit test still runs; its answer finds no one
+  w.loop.advance(1.0);
+  EXPECT_TRUE(w.statuses.empty());
+}
+
+TEST(Probe, KeepsFollowingWhileAMenuIsTracked) {
+  World w;
+  w.loop.setTracking(true);
+  w.dragAndPause();
+  EXPECT_EQ(w.hitTests(), 1u);
+}
+
+} // namespace
+} // namespace tallowmere::testing
