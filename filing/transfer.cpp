@@ -41,13 +41,13 @@ DropReceipt::Identity identityOf(const FileStatus& status) {
   if (code == EXDEV) throw Issue(message::oneVolume);
   const auto& category = error.code().category();
   const bool posix = category == std::generic_category() || category == std::system_category();
-  const bool known = posix && code > 0 &&
-                     ::strerrorname_np(code) != nullptr;
+  const bool known = posix && code > 0 && ::strerrorname_np(code) != nullptr;
   throw std::system_error(known ? code : EIO, std::generic_category());
 }
 
 // Reads through a pinned folder what the rename will take or has made.
-DropReceipt::Version versionIn(FileSystem& fs, const PinnedFolder& folder, const std::string& name) {
+DropReceipt::Version versionIn(FileSystem& fs, const PinnedFolder& folder,
+                               const std::string& name) {
   try {
     return DropReceipt::Version(fs.status(folder, name));
   } catch (const std::system_error&) {
@@ -126,11 +126,14 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
   // The path must still lead to the pinned folder.
   if (identityOf(internal::checkedFolder(fs, to, under).second) != identityOf(seen))
     throw Issue(message::destinationChanged);
-  const auto placed = move ? DropReceipt::Version(fs, item) : versionIn(fs, *stagingFolder, payload);
+  const auto placed =
+      move ? DropReceipt::Version(fs, item) : versionIn(fs, *stagingFolder, payload);
   if (placed.identity != expected) throw Issue(message::itemChanged);
   try {
-    if (move) fs.renameExclusive(item.path(), pinned, name);
-    else fs.renameExclusive(*stagingFolder, payload, pinned, name);
+    if (move)
+      fs.renameExclusive(item.path(), pinned, name);
+    else
+      fs.renameExclusive(*stagingFolder, payload, pinned, name);
   } catch (const std::system_error& error) {
     renameFailed(error);
   }

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tallowmere {
@@ -45,7 +45,8 @@ struct DirectoryEntry {
 // renamed, or replaced by a link, meanwhile.
 class PinnedFolder {
 public:
-  PinnedFolder(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
+  PinnedFolder(int descriptor, std::string path)
+      : descriptor_(descriptor), path_(std::move(path)) {}
   PinnedFolder(PinnedFolder&& other) noexcept
       : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
   PinnedFolder& operator=(PinnedFolder&&) = delete;

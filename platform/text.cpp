@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <barrier>
+#include <cctype>
 #include <climits>
 #include <cstdint>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -106,7 +106,8 @@ void appendSortKeys(UCollator* collator, const std::vector<std::string_view>& na
     wide.resize(name.size() + 1);
     int32_t length = 0;
     if (isAscii(name)) {
-      for (const char c : name) wide[static_cast<std::size_t>(length++)] = static_cast<UChar>(c);
+      for (const char c : name)
+        wide[static_cast<std::size_t>(length++)] = static_cast<UChar>(c);
     } else {
       UErrorCode status = U_ZERO_ERROR;
       u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
@@ -118,7 +119,8 @@ void appendSortKeys(UCollator* collator, const std::vector<std::string_view>& na
       // Grown by doubling and never cleared: the key is written straight into the room left.
       if (keys.size() < used + name.size() * 4 + 16) keys.resize((used + name.size() * 4 + 16) * 2);
       const auto room = static_cast<int32_t>(keys.size() - used);
-      const int32_t needed = ucol_getSortKey(collator, wide.data(), length, keys.data() + used, room);
+      const int32_t needed =
+          ucol_getSortKey(collator, wide.data(), length, keys.data() + used, room);
       if (needed <= room) {
         used += static_cast<std::size_t>(needed);
         break;
@@ -137,7 +139,8 @@ struct Keyed {
 
 std::uint64_t bigEndian(const std::uint8_t* bytes, std::size_t available) {
   std::uint64_t value = 0;
-  for (std::size_t b = 0; b < 8; ++b) value = (value << 8) | (b < available ? bytes[b] : 0);
+  for (std::size_t b = 0; b < 8; ++b)
+    value = (value << 8) | (b < available ? bytes[b] : 0);
   return value;
 }
 
@@ -169,7 +172,8 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
       if (t * chunk >= keyed.size()) break;
       const std::uint8_t* other = keyed[t * chunk].key;
       std::size_t same = 0;
-      while (same < shared && other[same] == first[same]) ++same;
+      while (same < shared && other[same] == first[same])
+        ++same;
       shared = same;
     }
   });
@@ -181,7 +185,8 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
     for (std::size_t i = begin; i < end; ++i) {
       keyed[i] = {{0, 0}, keys[t].data() + offsets[i], i};
       std::size_t n = 0;
-      while (n < same && keyed[i].key[n] == keyed[begin].key[n]) ++n;
+      while (n < same && keyed[i].key[n] == keyed[begin].key[n])
+        ++n;
       same = n;
     }
     sharedByPart[t] = same;
@@ -195,7 +200,8 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
     // Keys end in a zero byte and hold no other, so strcmp orders them; the index breaks
     // ties so that equal names keep their order.
     std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
-              keyed.begin() + static_cast<std::ptrdiff_t>(end), [&](const Keyed& a, const Keyed& b) {
+              keyed.begin() + static_cast<std::ptrdiff_t>(end),
+              [&](const Keyed& a, const Keyed& b) {
                 if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
                 if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
                 const int order = std::strcmp(reinterpret_cast<const char*>(a.key + shared),
@@ -216,7 +222,8 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
         part(t, U_SUCCESS(status) && own ? own.get() : collator);
       });
     }
-    for (auto& worker : workers) worker.join();
+    for (auto& worker : workers)
+      worker.join();
   }
   const auto before = [&](const Keyed& a, const Keyed& b) {
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
@@ -229,13 +236,14 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
     for (std::size_t begin = 0; begin + width < keyed.size(); begin += 2 * width) {
       const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(begin);
       const auto middle = first + static_cast<std::ptrdiff_t>(width);
-      const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(
-                                            std::min(keyed.size(), begin + 2 * width));
+      const auto last =
+          keyed.begin() + static_cast<std::ptrdiff_t>(std::min(keyed.size(), begin + 2 * width));
       std::inplace_merge(first, middle, last, before);
     }
   }
   std::vector<std::size_t> order(names.size());
-  for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
+  for (std::size_t i = 0; i < keyed.size(); ++i)
+    order[i] = keyed[i].index;
   return order;
 }
 

@@ -13,7 +13,8 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // The order in which the desktop's file browser shows these names under the user's collation
 // locale (LC_ALL, LC_COLLATE, LANG): case set aside, accents heeded, runs of digits by value,
-// names that compare the same kept in their given order. Returns the indices of names in that order.
+// names that compare the same kept in their given order. Returns the indices of names in that
+// order.
 std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names);
 
 // A fresh random UUID in upper-case 8-4-4-4-12 form.

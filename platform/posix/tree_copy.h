@@ -4,10 +4,10 @@
 
 namespace tallowmere {
 
-// Copies a file or a whole tree to the entry `name` of the open folder, which must not exist: permissions, access and
-// modification times and extended attributes kept, links copied as links and never followed,
-// holes of sparse files kept. Throws std::system_error on the first failure and leaves what
-// it made so far for the caller to remove.
+// Copies a file or a whole tree to the entry `name` of the open folder, which must not exist:
+// permissions, access and modification times and extended attributes kept, links copied as links
+// and never followed, holes of sparse files kept. Throws std::system_error on the first failure and
+// leaves what it made so far for the caller to remove.
 void copyTree(const std::string& from, int toFolder, const std::string& name);
 
 } // namespace tallowmere

@@ -94,8 +94,7 @@ const Fidelity rows[] = {
                  4);
        EXPECT_STREQ(other, "blue");
      }},
-    {"sparse regions stay holes",
-     [](const std::string& src) { writeSparse(src + "/sparse.bin"); },
+    {"sparse regions stay holes", [](const std::string& src) { writeSparse(src + "/sparse.bin"); },
      [](const std::string& src, const std::string& dst) {
        const auto source = statOf(src + "/sparse.bin");
        const auto copy = statOf(dst + "/sparse.bin");
@@ -127,8 +126,7 @@ const Fidelity rows[] = {
        EXPECT_TRUE(std::filesystem::is_symlink(dst + "/to the root"));
        EXPECT_EQ(statOf(dst + "/relative").st_mtim.tv_sec, 1000000000);
      }},
-    {"pipes made again",
-     [](const std::string& src) { ::mkfifo((src + "/pipe").c_str(), 0640); },
+    {"pipes made again", [](const std::string& src) { ::mkfifo((src + "/pipe").c_str(), 0640); },
      [](const std::string&, const std::string& dst) {
        const auto pipe = statOf(dst + "/pipe");
        EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
@@ -150,7 +148,9 @@ TEST_P(CopyFidelity, TheCopyKeepsIt) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "dst"));
 }
 
-void PrintTo(const Fidelity& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const Fidelity& row, std::ostream* out) {
+  *out << row.what;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, CopyFidelity, ::testing::ValuesIn(rows));
 

@@ -69,23 +69,22 @@ TEST_P(FaultSweep, EveryFailedCallLeavesTheTreeAsTheCallerWasTold) {
   EXPECT_GT(report.failures, 0u);
   std::printf("%s: %zu calls, %zu disturbed runs (%zu failed, %zu succeeded), %zu staging "
               "folders left by a failed removal\n",
-              GetParam().name.c_str(), report.calls, report.runs, report.failures,
-              report.successes, report.tracesLeft);
+              GetParam().name.c_str(), report.calls, report.runs, report.failures, report.successes,
+              report.tracesLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, FaultSweep,
-                         ::testing::Values(transferSubject("report.txt", true),
-                                           transferSubject("Project", true),
-                                           transferSubject("report.txt", false),
-                                           transferSubject("Project", false),
-                                           undoSubject("Project", true),
-                                           undoSubject("report.txt", false),
-                                           undoSubject("Project", false)),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char c : info.param.name) name += std::isalnum(c) ? c : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Operations, FaultSweep,
+    ::testing::Values(transferSubject("report.txt", true), transferSubject("Project", true),
+                      transferSubject("report.txt", false), transferSubject("Project", false),
+                      undoSubject("Project", true), undoSubject("report.txt", false),
+                      undoSubject("Project", false)),
+    [](const auto& info) {
+      std::string name;
+      for (const char c : info.param.name)
+        name += std::isalnum(c) ? c : '_';
+      return name;
+    });
 
 } // namespace
 } // namespace tallowmere::testing

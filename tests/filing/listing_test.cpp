@@ -105,14 +105,16 @@ namespace {
 TEST(BrowserOrder, ManyNamesSortAsFewDo) {
   constexpr int count = 30000;
   std::vector<std::string> names;
-  for (int i = count; i > 0; --i) names.push_back("file " + std::to_string((i * 7919) % count + 1));
+  for (int i = count; i > 0; --i)
+    names.push_back("file " + std::to_string((i * 7919) % count + 1));
   names.push_back("Same");
   names.push_back("same");
   names.push_back("SAME");
   std::vector<std::string_view> views(names.begin(), names.end());
   const auto order = browserOrder(views);
   ASSERT_EQ(order.size(), names.size());
-  for (int i = 0; i < count; ++i) EXPECT_EQ(names[order[i]], "file " + std::to_string(i + 1));
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(names[order[i]], "file " + std::to_string(i + 1));
   // Names that differ only in case compare the same and keep their given order.
   EXPECT_EQ(names[order[count]], "Same");
   EXPECT_EQ(names[order[count + 1]], "same");

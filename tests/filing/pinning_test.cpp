@@ -23,10 +23,8 @@ TEST_F(Pinning, BothWaysRefuseEveryLinkOnTheWay) {
     std::string path;
     std::string expected;
   } cases[] = {
-      {tmp / "real/inner", "no error"},
-      {tmp / "link/inner", errnoText(ELOOP)},
-      {tmp / "link", errnoText(ELOOP)},
-      {tmp / "real/file", errnoText(ENOTDIR)},
+      {tmp / "real/inner", "no error"},       {tmp / "link/inner", errnoText(ELOOP)},
+      {tmp / "link", errnoText(ELOOP)},       {tmp / "real/file", errnoText(ENOTDIR)},
       {tmp / "real/gone", errnoText(ENOENT)},
   };
   for (const auto& c : cases) {

@@ -45,7 +45,8 @@ TEST_F(Races, ADestinationSwappedForALinkSendsNothingOutside) {
   } moments[] = {{Call::pin, "/root/Dest"}, {Call::exists, "/root/Dest/report.txt"}};
   for (const bool move : {true, false}) {
     for (const auto& moment : moments) {
-      fs.before(moment.call, moment.suffix, [&](Call, const std::string&) { swapDestinationForLink(); });
+      fs.before(moment.call, moment.suffix,
+                [&](Call, const std::string&) { swapDestinationForLink(); });
       EXPECT_EQ(drop(move), changed) << (move ? "move" : "copy") << " at " << moment.suffix;
       EXPECT_TRUE(entryNames(tmp / "outside").empty());
       EXPECT_TRUE(entryNames(tmp / "root/Aside").empty());
@@ -82,9 +83,8 @@ TEST_F(Races, AnEntryChangedInTheStagedCopyBeforeItsSnapshot) {
   writeFile(tmp / "from/Project/Notes/a.txt", "alpha");
   const auto project = folder("from/Project");
   // Edited: the snapshot records the edit, so the drop and its undo stay consistent.
-  fs.before(Call::list, "/payload", [&](Call, const std::string& path) {
-    writeFile(path + "/Notes/a.txt", "edited");
-  });
+  fs.before(Call::list, "/payload",
+            [&](Call, const std::string& path) { writeFile(path + "/Notes/a.txt", "edited"); });
   auto result = Filing::transfer(fs, project, folder("root/Dest"), folder("root"), false);
   ASSERT_TRUE(result.receipt);
   EXPECT_EQ(readFile(tmp / "root/Dest/Project/Notes/a.txt"), "edited");
@@ -96,14 +96,16 @@ TEST_F(Races, AnEntryChangedInTheStagedCopyBeforeItsSnapshot) {
   // Removed between its listing and its reading: no snapshot, no drop, nothing left.
   fs.before(Call::status, "/payload/Notes/a.txt",
             [&](Call, const std::string& path) { std::filesystem::remove(path); });
-  EXPECT_EQ(outcome([&] { Filing::transfer(fs, project, folder("root/Dest"), folder("root"), false); }),
-            "The item is missing or inaccessible.");
+  EXPECT_EQ(
+      outcome([&] { Filing::transfer(fs, project, folder("root/Dest"), folder("root"), false); }),
+      "The item is missing or inaccessible.");
   EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
   EXPECT_EQ(readFile(tmp / "from/Project/Notes/a.txt"), "alpha");
 }
 
 TEST_F(Races, TheReturnFolderOfAnUndoSwappedForALink) {
-  auto result = Filing::transfer(fs, file("from/report.txt"), folder("root/Dest"), folder("root"), true);
+  auto result =
+      Filing::transfer(fs, file("from/report.txt"), folder("root/Dest"), folder("root"), true);
   ASSERT_TRUE(result.receipt);
   fs.before(Call::pin, "/from", [&](Call, const std::string&) {
     std::filesystem::rename(tmp / "from", tmp / "from-real");
@@ -135,8 +137,8 @@ TEST_F(Races, DropsWhileTheDestinationKeepsTurningIntoALink) {
     writeFile(tmp / "from/" + name, name);
     std::string error;
     try {
-      const auto result =
-          Filing::transfer(posix, file("from/" + name), folder("root/Dest"), folder("root"), i % 2 == 0);
+      const auto result = Filing::transfer(posix, file("from/" + name), folder("root/Dest"),
+                                           folder("root"), i % 2 == 0);
       ++succeeded;
       (void)result;
     } catch (const Issue& issue) {
@@ -152,14 +154,16 @@ TEST_F(Races, DropsWhileTheDestinationKeepsTurningIntoALink) {
   swapper.join();
   EXPECT_TRUE(entryNames(tmp / "outside").empty()) << "an item landed outside the root";
   // Whatever name the real folder has now, every successful drop is in it.
-  const std::string real = std::filesystem::is_symlink(tmp / "root/Dest") ? tmp / "root/Swap" : tmp / "root/Dest";
+  const std::string real =
+      std::filesystem::is_symlink(tmp / "root/Dest") ? tmp / "root/Swap" : tmp / "root/Dest";
   std::size_t filed = 0;
   for (const auto& name : entryNames(real)) {
     EXPECT_FALSE(name.starts_with(".tallowmere-"));
     ++filed;
   }
   EXPECT_EQ(filed, static_cast<std::size_t>(succeeded));
-  std::printf("%d of %d drops succeeded during %ld exchanges\n", succeeded, drops, exchanges.load());
+  std::printf("%d of %d drops succeeded during %ld exchanges\n", succeeded, drops,
+              exchanges.load());
 }
 
 } // namespace

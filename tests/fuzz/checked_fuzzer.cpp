@@ -25,18 +25,18 @@ std::string makeTree() {
   char pattern[] = "/tmp/tallowmere-fuzz-XXXXXX";
   require(::mkdtemp(pattern) != nullptr);
   const std::string top = pattern;
-  for (const char* folder : {"/root", "/root/a", "/root/a/b", "/root/c", "/root/caf\xC3\xA9",
-                             "/root/cafe\xCC\x81", "/root/\xFF\xFE", "/root/ ", "/outside",
-                             "/outside/x"})
+  for (const char* folder :
+       {"/root", "/root/a", "/root/a/b", "/root/c", "/root/caf\xC3\xA9", "/root/cafe\xCC\x81",
+        "/root/\xFF\xFE", "/root/ ", "/outside", "/outside/x"})
     require(::mkdir((top + folder).c_str(), 0755) == 0);
   const struct {
     const char* target;
     const char* path;
-  } links[] = {{"a", "/root/link-in"},        {"../outside", "/root/link-out"},
-               {"loop2", "/root/loop1"},      {"loop1", "/root/loop2"},
-               {"nowhere", "/root/dangling"}, {"root", "/rootlink"},
+  } links[] = {{"a", "/root/link-in"},   {"../outside", "/root/link-out"}, {"loop2", "/root/loop1"},
+               {"loop1", "/root/loop2"}, {"nowhere", "/root/dangling"},    {"root", "/rootlink"},
                {"../..", "/root/a/up"}};
-  for (const auto& link : links) require(::symlink(link.target, (top + link.path).c_str()) == 0);
+  for (const auto& link : links)
+    require(::symlink(link.target, (top + link.path).c_str()) == 0);
   require(::close(::creat((top + "/root/file.txt").c_str(), 0644)) == 0);
   static std::string removeAtExit;
   removeAtExit = top;

@@ -18,7 +18,8 @@ void checkPath(const Url& url) {
   require(url.lastPathComponent() == components.back());
   const Url standard = url.standardizedFileURL();
   require(standard.standardizedFileURL() == standard);
-  for (const auto& name : standard.pathComponents()) require(name != "." && name != "..");
+  for (const auto& name : standard.pathComponents())
+    require(name != "." && name != "..");
   require(url.deletingLastPathComponent().pathComponents().size() ==
           (components.size() > 1 ? components.size() - 1 : 1));
 }

@@ -17,7 +17,7 @@ using Call = FaultyFileSystem::Call;
 struct Fault {
   std::size_t at;
   int error;
-  bool onward;    // every call from `at` on fails
+  bool onward;     // every call from `at` on fails
   bool afterwards; // call `at` does its work, then fails
   std::string describe() const {
     return "call " + std::to_string(at) + " errno " + std::to_string(error) +
@@ -38,8 +38,10 @@ bool isStaging(const std::string& key) {
 TreeImage withoutStaging(const TreeImage& image, bool& found) {
   TreeImage out;
   for (const auto& [key, entry] : image) {
-    if (isStaging(key)) found = true;
-    else out[key] = entry;
+    if (isStaging(key))
+      found = true;
+    else
+      out[key] = entry;
   }
   return out;
 }
@@ -55,11 +57,12 @@ public:
       removalFailed = removalFailed || call == Call::remove;
       throwErrno(f.error);
     });
-    if (fault->afterwards) fs.after([this, f = *fault](Call call, const std::string&) {
-      if (fs.log().size() - 1 != f.at) return;
-      removalFailed = removalFailed || call == Call::remove;
-      throwErrno(f.error);
-    });
+    if (fault->afterwards)
+      fs.after([this, f = *fault](Call call, const std::string&) {
+        if (fs.log().size() - 1 != f.at) return;
+        removalFailed = removalFailed || call == Call::remove;
+        throwErrno(f.error);
+      });
   }
   PosixFileSystem posix;
   FaultyFileSystem fs;
@@ -76,13 +79,15 @@ SweepReport sweep(const SweepSubject& subject) {
     subject.build(folder.path());
     Disturbed clean(std::nullopt);
     subject.run(clean.fs, folder.path());
-    for (const auto& record : clean.fs.log()) calls.push_back(record.call);
+    for (const auto& record : clean.fs.log())
+      calls.push_back(record.call);
     report.calls = calls.size();
   }
 
   std::vector<Fault> faults;
   for (std::size_t k = 0; k < calls.size(); ++k) {
-    for (const int error : {EIO, ENOSPC, EACCES}) faults.push_back({k, error, false, false});
+    for (const int error : {EIO, ENOSPC, EACCES})
+      faults.push_back({k, error, false, false});
     faults.push_back({k, EIO, true, false});
     if (calls[k] == Call::copy || calls[k] == Call::remove) faults.push_back({k, EIO, false, true});
   }

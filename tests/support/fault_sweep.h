@@ -23,7 +23,9 @@ struct SweepSubject {
   std::function<TreeImage(const TreeImage& built)> success;
 };
 
-inline void PrintTo(const SweepSubject& subject, std::ostream* out) { *out << subject.name; }
+inline void PrintTo(const SweepSubject& subject, std::ostream* out) {
+  *out << subject.name;
+}
 
 struct SweepReport {
   std::size_t calls = 0; // file-system calls of one undisturbed run

@@ -58,7 +58,8 @@ std::vector<DirectoryEntry> FaultyFileSystem::list(const std::string& path) {
   enter(Call::list, path);
   auto entries = inner_.list(path);
   if (hideKinds_) {
-    for (auto& entry : entries) entry.kind = DirectoryEntry::Kind::unknown;
+    for (auto& entry : entries)
+      entry.kind = DirectoryEntry::Kind::unknown;
   }
   return entries;
 }

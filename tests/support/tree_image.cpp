@@ -70,8 +70,10 @@ std::string differences(const TreeImage& expected, const TreeImage& actual) {
   std::ostringstream out;
   for (const auto& [key, entry] : expected) {
     const auto found = actual.find(key);
-    if (found == actual.end()) out << " missing " << key << ";";
-    else if (!(found->second == entry)) out << " changed " << key << ";";
+    if (found == actual.end())
+      out << " missing " << key << ";";
+    else if (!(found->second == entry))
+      out << " changed " << key << ";";
   }
   for (const auto& [key, entry] : actual) {
     if (!expected.contains(key)) out << " extra " << key << ";";
