@@ -38,6 +38,18 @@ std::string tidy(std::string_view absolutePath) {
   return joinPath(splitPath(absolutePath));
 }
 
+// Applies one name to a path held as names: "." stays, ".." goes up (never above the root),
+// anything else goes down. True when it went down.
+bool step(std::vector<std::string>& names, std::string name) {
+  if (name == ".") return false;
+  if (name == "..") {
+    if (!names.empty()) names.pop_back();
+    return false;
+  }
+  names.push_back(std::move(name));
+  return true;
+}
+
 std::string workingFolder() {
   std::string buffer(PATH_MAX, '\0');
   if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
@@ -163,14 +175,8 @@ std::string Url::lastPathComponent() const {
 Url Url::standardizedFileURL() const {
   if (path_.empty() || path_.front() != '/') return *this;
   std::vector<std::string> names;
-  for (auto& name : splitPath(path_)) {
-    if (name == ".") continue;
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-      continue;
-    }
-    names.push_back(std::move(name));
-  }
+  for (auto& name : splitPath(path_))
+    step(names, std::move(name));
   return Url(scheme_, host_, joinPath(names), directory_);
 }
 
@@ -187,12 +193,7 @@ Url Url::resolvingSymlinksInPath(FileSystem& fs) const {
   while (!pending.empty()) {
     std::string name = std::move(pending.front());
     pending.pop_front();
-    if (name == ".") continue;
-    if (name == "..") {
-      if (!resolved.empty()) resolved.pop_back();
-      continue;
-    }
-    resolved.push_back(name);
+    if (!step(resolved, std::move(name))) continue;
     const std::string here = joinPath(resolved);
     FileStatus status;
     try {
@@ -213,14 +214,8 @@ Url Url::resolvingSymlinksInPath(FileSystem& fs) const {
     auto names = splitPath(target);
     pending.insert(pending.begin(), names.begin(), names.end());
   }
-  for (auto& name : pending) {
-    if (name == ".") continue;
-    if (name == "..") {
-      if (!resolved.empty()) resolved.pop_back();
-      continue;
-    }
-    resolved.push_back(std::move(name));
-  }
+  for (auto& name : pending)
+    step(resolved, std::move(name));
   return Url(scheme_, host_, joinPath(resolved), directory_);
 }
 
