@@ -113,9 +113,25 @@ void copyRange(int from, int to, off_t start, off_t end) {
   }
 }
 
-void copyData(int from, int to, off_t size) {
+// What one copy learns on the way, so that each file does not ask again.
+struct Copying {
+  bool mayClone = true; // the file system has not refused a clone yet
+};
+
+void copyData(Copying& copying, int from, int to, const struct stat& source) {
+  const off_t size = source.st_size;
   if (size == 0) return;
-  if (::ioctl(to, FICLONE, from) == 0) return;
+  if (copying.mayClone) {
+    if (::ioctl(to, FICLONE, from) == 0) return;
+    if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV || errno == EINVAL ||
+        errno == ENOSYS)
+      copying.mayClone = false;
+  }
+  // A file with as many blocks as bytes has no holes: one range, no searching.
+  if (static_cast<off_t>(source.st_blocks) * 512 >= size) {
+    copyRange(from, to, 0, size);
+    return;
+  }
   // Copy the data regions only, so that a sparse file stays sparse.
   off_t at = 0;
   while (at < size) {
@@ -140,26 +156,27 @@ void setTimes(int fd, const struct stat& source) {
   if (::futimens(fd, times) != 0) throwErrno();
 }
 
-void copyEntry(int fromFolder, const char* fromName, int toFolder, const char* toName);
+void copyEntry(Copying& copying, int fromFolder, const char* fromName, int toFolder,
+               const char* toName);
 
-void copyFolder(int fromFolder, const char* fromName, int toFolder, const char* toName,
-                const struct stat& source) {
+void copyFolder(Copying& copying, int fromFolder, const char* fromName, int toFolder,
+                const char* toName, const struct stat& source) {
   const auto from = openAt(fromFolder, fromName, O_RDONLY | O_DIRECTORY);
   // Owner-only while it fills; its own permissions come last, with its times.
   if (::mkdirat(toFolder, toName, 0700) != 0) throwErrno();
   const auto to = openAt(toFolder, toName, O_RDONLY | O_DIRECTORY);
   for (const auto& entry : readEntries(from.get()))
-    copyEntry(from.get(), entry.name.c_str(), to.get(), entry.name.c_str());
+    copyEntry(copying, from.get(), entry.name.c_str(), to.get(), entry.name.c_str());
   copyAttributes(from.get(), to.get());
   if (::fchmod(to.get(), source.st_mode & 07777) != 0) throwErrno();
   setTimes(to.get(), source);
 }
 
-void copyFile(int fromFolder, const char* fromName, int toFolder, const char* toName,
-              const struct stat& source) {
+void copyFile(Copying& copying, int fromFolder, const char* fromName, int toFolder,
+              const char* toName, const struct stat& source) {
   const auto from = openAt(fromFolder, fromName, O_RDONLY);
   const auto to = openAt(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL, 0600);
-  copyData(from.get(), to.get(), source.st_size);
+  copyData(copying, from.get(), to.get(), source);
   // Attributes before permissions: a read-only file refuses them afterwards.
   copyAttributes(from.get(), to.get());
   if (::fchmod(to.get(), source.st_mode & 07777) != 0) throwErrno();
@@ -192,15 +209,16 @@ void copySpecial(int toFolder, const char* toName, const struct stat& source) {
   if (::utimensat(toFolder, toName, times, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
 }
 
-void copyEntry(int fromFolder, const char* fromName, int toFolder, const char* toName) {
+void copyEntry(Copying& copying, int fromFolder, const char* fromName, int toFolder,
+               const char* toName) {
   struct stat source {};
   if (::fstatat(fromFolder, fromName, &source, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
   switch (source.st_mode & S_IFMT) {
   case S_IFDIR:
-    copyFolder(fromFolder, fromName, toFolder, toName, source);
+    copyFolder(copying, fromFolder, fromName, toFolder, toName, source);
     break;
   case S_IFREG:
-    copyFile(fromFolder, fromName, toFolder, toName, source);
+    copyFile(copying, fromFolder, fromName, toFolder, toName, source);
     break;
   case S_IFLNK:
     copyLink(fromFolder, fromName, toFolder, toName, source);
@@ -214,7 +232,8 @@ void copyEntry(int fromFolder, const char* fromName, int toFolder, const char* t
 } // namespace
 
 void copyTree(const std::string& from, int toFolder, const std::string& name) {
-  copyEntry(AT_FDCWD, from.c_str(), toFolder, name.c_str());
+  Copying copying;
+  copyEntry(copying, AT_FDCWD, from.c_str(), toFolder, name.c_str());
 }
 
 } // namespace tallowmere
