@@ -1,0 +1,230 @@
+#include "platform/linux/linux_services.h"
+
+#include <gio/gio.h>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+
+extern char** environ;
+
+namespace tallowmere {
+namespace {
+
+std::optional<std::string> processVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// The name that user-dirs.dirs gives the folder, between "XDG_" and "_DIR".
+std::string_view xdgName(UserFolder folder) {
+  switch (folder) {
+  case UserFolder::desktop:
+    return "DESKTOP";
+  case UserFolder::documents:
+    return "DOCUMENTS";
+  case UserFolder::downloads:
+    return "DOWNLOAD";
+  }
+  return "";
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
+// The value of one shell assignment as xdg-user-dirs-update writes them: a double-quoted or
+// bare word in which $HOME and ${HOME} are expanded and a backslash escapes as the shell's
+// does. None when the value needs more of the shell than that, or is not absolute.
+std::optional<std::string> assignedPath(std::string_view value,
+                                        const std::optional<std::string>& home) {
+  const bool quoted = value.starts_with('"');
+  if (quoted) value.remove_prefix(1);
+  std::string path;
+  bool closed = !quoted;
+  std::size_t i = 0;
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    if (quoted && c == '"') {
+      closed = true;
+      ++i;
+      break;
+    }
+    if (!quoted && (c == ' ' || c == '\t' || c == '#')) break;
+    if (c == '\\' && i + 1 < value.size() &&
+        (!quoted || std::string_view("$`\"\\").find(value[i + 1]) != std::string_view::npos)) {
+      path += value[++i];
+    } else if (c == '$') {
+      const std::string_view rest = value.substr(i + 1);
+      const std::size_t length = rest.starts_with("HOME")     ? 4
+                                 : rest.starts_with("{HOME}") ? 6
+                                                              : std::string_view::npos;
+      if (length == std::string_view::npos || !home) return std::nullopt;
+      path += *home;
+      i += length;
+    } else if (c == '\'' || c == '`') {
+      return std::nullopt;
+    } else {
+      path += c;
+    }
+  }
+  if (!closed) return std::nullopt;
+  const std::string_view after = value.substr(i);
+  const auto trailing = after.find_first_not_of(" \t");
+  if (trailing != std::string_view::npos && after[trailing] != '#') return std::nullopt;
+  if (!path.starts_with('/')) return std::nullopt;
+  return withoutTrailingSlashes(std::move(path));
+}
+
+// The folder that the file assigns to XDG_{name}_DIR, the last assignment winning as when
+// the shell reads it; none when the file is absent, does not set it or sets it to nothing
+// usable.
+std::optional<std::string> configuredFolder(const std::string& file, std::string_view name,
+                                            const std::optional<std::string>& home) {
+  std::ifstream in(file);
+  const std::string key = "XDG_" + std::string(name) + "_DIR=";
+  std::optional<std::string> found;
+  for (std::string line; std::getline(in, line);) {
+    std::string_view text(line);
+    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+    if (!text.starts_with(key)) continue;
+    found = assignedPath(text.substr(key.size()), home);
+  }
+  return found;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+LinuxServices::LinuxServices() : LinuxServices(processVariable, "") {}
+
+LinuxServices::LinuxServices(Environment environment, std::string executable)
+    : environment_(std::move(environment)), executable_(std::move(executable)) {}
+
+std::optional<std::string> LinuxServices::variable(const std::string& name) const {
+  auto value = environment_ ? environment_(name) : std::nullopt;
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> LinuxServices::home() const {
+  if (auto value = variable("HOME"); value && value->starts_with('/'))
+    return withoutTrailingSlashes(std::move(*value));
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* result = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 ||
+      result == nullptr || result->pw_dir == nullptr || result->pw_dir[0] != '/')
+    return std::nullopt;
+  return withoutTrailingSlashes(result->pw_dir);
+}
+
+std::optional<std::string> LinuxServices::userFolder(UserFolder folder) {
+  const auto homeFolder = home();
+  auto configHome = variable("XDG_CONFIG_HOME");
+  if (configHome && !configHome->starts_with('/')) configHome.reset();
+  if (!configHome && homeFolder) configHome = *homeFolder + "/.config";
+  const auto name = xdgName(folder);
+  if (configHome) {
+    if (auto path = configuredFolder(*configHome + "/user-dirs.dirs", name, homeFolder))
+      return path;
+  }
+  if (!homeFolder) return std::nullopt;
+  return folder == UserFolder::desktop ? *homeFolder + "/Desktop" : *homeFolder;
+}
+
+bool LinuxServices::readable(const std::string& folder) {
+  DIR* stream = ::opendir(folder.c_str());
+  if (stream == nullptr) return false;
+  errno = 0;
+  const bool read = ::readdir(stream) != nullptr || errno == 0;
+  ::closedir(stream);
+  return read;
+}
+
+std::optional<int> LinuxServices::run(const std::string& tool,
+                                      const std::vector<std::string>& arguments) {
+  if (!tool.starts_with('/')) return std::nullopt;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(tool.c_str()));
+  for (const auto& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  // The tool starts with no blocked signals and SIGPIPE at its default, whatever this
+  // process does with them.
+  posix_spawnattr_t attributes;
+  if (::posix_spawnattr_init(&attributes) != 0) return std::nullopt;
+  sigset_t none;
+  sigset_t defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int started = ::posix_spawn(&pid, tool.c_str(), nullptr, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
+  if (started != 0) return std::nullopt;
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  if (!WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+bool LinuxServices::open(const std::string& address) {
+  GError* error = nullptr;
+  const bool opened = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error);
+  if (error != nullptr) g_error_free(error);
+  return opened;
+}
+
+std::string LinuxServices::executable() const {
+  if (!executable_.empty()) return executable_;
+  std::string path(PATH_MAX, '\0');
+  const auto length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0) return "";
+  path.resize(static_cast<std::size_t>(length));
+  return path;
+}
+
+std::optional<std::string> LinuxServices::resource(const std::string& name,
+                                                   const std::string& extension) {
+  const std::string program = executable();
+  if (!program.starts_with('/')) return std::nullopt;
+  const std::string beside = program.substr(0, program.rfind('/'));
+  for (const auto& folder : {beside + "/resources", beside + "/../share/tallowmere"}) {
+    if (!isFolder(folder)) continue;
+    // The first resources folder found is the program's; a file missing from it is missing.
+    const std::string path = folder + "/" + name + "." + extension;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return path;
+  }
+  return std::nullopt;
+}
+
+} // namespace tallowmere

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/services.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tallowmere {
+
+// The services of a Linux desktop session: XDG user folders, tools started with
+// posix_spawn, addresses opened through GIO, and resources installed beside the program.
+class LinuxServices : public Services {
+public:
+  // The value of an environment variable; none when unset.
+  using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+
+  // The process's environment; resources beside the running executable (/proc/self/exe).
+  LinuxServices();
+  // This environment, and resources beside the executable at this path.
+  LinuxServices(Environment environment, std::string executable);
+
+  // As xdg-user-dir tells them: the entry in $XDG_CONFIG_HOME/user-dirs.dirs (by default
+  // ~/.config/user-dirs.dirs), else ~/Desktop for the desktop and the home folder for the
+  // others; none without a home folder. XDG_*_DIR variables of the environment are not
+  // read, as GLib and the file managers built on it do not read them.
+  std::optional<std::string> userFolder(UserFolder folder) override;
+  bool readable(const std::string& folder) override;
+  std::optional<int> run(const std::string& tool,
+                         const std::vector<std::string>& arguments) override;
+  bool open(const std::string& address) override;
+  // Looked for in the program's resources folder: "resources" beside the executable, else
+  // "../share/tallowmere" from the executable's folder, as installed.
+  std::optional<std::string> resource(const std::string& name,
+                                      const std::string& extension) override;
+
+private:
+  std::optional<std::string> variable(const std::string& name) const;
+  std::optional<std::string> home() const;
+  std::string executable() const;
+
+  Environment environment_;
+  std::string executable_; // empty: read /proc/self/exe
+};
+
+} // namespace tallowmere

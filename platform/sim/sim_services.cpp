@@ -1,0 +1,68 @@
+#include "platform/sim/sim_services.h"
+
+namespace tallowmere {
+namespace {
+
+template <typename Map, typename Value>
+void setOrErase(Map& map, const typename Map::key_type& key, const std::optional<Value>& value) {
+  if (value)
+    map.insert_or_assign(key, *value);
+  else
+    map.erase(key);
+}
+
+template <typename Map>
+auto lookUp(const Map& map, const typename Map::key_type& key)
+    -> std::optional<typename Map::mapped_type> {
+  const auto found = map.find(key);
+  if (found == map.end()) return std::nullopt;
+  return found->second;
+}
+
+} // namespace
+
+std::optional<std::string> SimServices::userFolder(UserFolder folder) {
+  return lookUp(folders_, folder);
+}
+
+bool SimServices::readable(const std::string& folder) {
+  reads_.push_back(folder);
+  return readable_.contains(folder);
+}
+
+std::optional<int> SimServices::run(const std::string& tool,
+                                    const std::vector<std::string>& arguments) {
+  runs_.push_back({tool, arguments});
+  return lookUp(tools_, tool);
+}
+
+bool SimServices::open(const std::string& address) {
+  opened_.push_back(address);
+  return opens_;
+}
+
+std::optional<std::string> SimServices::resource(const std::string& name,
+                                                 const std::string& extension) {
+  return lookUp(resources_, name + "." + extension);
+}
+
+void SimServices::setUserFolder(UserFolder folder, std::optional<std::string> path) {
+  setOrErase(folders_, folder, path);
+}
+
+void SimServices::setReadable(const std::string& folder, bool readable) {
+  if (readable)
+    readable_.insert(folder);
+  else
+    readable_.erase(folder);
+}
+
+void SimServices::setTool(const std::string& tool, std::optional<int> status) {
+  setOrErase(tools_, tool, status);
+}
+
+void SimServices::setResource(const std::string& file, std::optional<std::string> path) {
+  setOrErase(resources_, file, path);
+}
+
+} // namespace tallowmere

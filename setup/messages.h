@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tallowmere::message {
+
+// The recovery messages of the Accessibility step, exactly as the windows show them.
+inline constexpr const char* stillDenied = "macOS still denies access. If Tallowmere is already "
+                                           "on, reset its Accessibility entry and allow it again.";
+inline constexpr const char* resetting = "Resetting Tallowmere\u2019s Accessibility entry\u2026";
+inline constexpr const char* resetFailed = "In Accessibility, remove Tallowmere with \u2212. Click "
+                                           "+ and select Tallowmere from Applications.";
+inline constexpr const char* resetDone =
+    "Turn on Tallowmere in Accessibility. This window will update automatically.";
+
+} // namespace tallowmere::message

@@ -1,0 +1,71 @@
+#include "setup/setup_step.h"
+
+namespace tallowmere {
+
+std::string_view SetupStep::title() const {
+  switch (value_) {
+  case accessibility:
+    return "Accessibility";
+  case desktop:
+    return "Desktop";
+  case documents:
+    return "Documents";
+  case downloads:
+    return "Downloads";
+  case ready:
+    return "Ready";
+  }
+  return "";
+}
+
+std::string_view SetupStep::symbol() const {
+  switch (value_) {
+  case accessibility:
+    return "accessibility";
+  case desktop:
+    return "desktopcomputer";
+  case documents:
+    return "doc.on.doc";
+  case downloads:
+    return "arrow.down.circle";
+  case ready:
+    return "checkmark.circle";
+  }
+  return "";
+}
+
+std::optional<UserFolder> SetupStep::directory() const {
+  switch (value_) {
+  case desktop:
+    return UserFolder::desktop;
+  case documents:
+    return UserFolder::documents;
+  case downloads:
+    return UserFolder::downloads;
+  case accessibility:
+  case ready:
+    break;
+  }
+  return std::nullopt;
+}
+
+std::string_view SetupStep::explanation() const {
+  switch (value_) {
+  case accessibility:
+    return "Turn on Tallowmere in Accessibility so it can identify the Finder folder under "
+           "your pointer while you drag.";
+  case desktop:
+    return "Allow Desktop access to file screenshots and other items in folders on your "
+           "desktop.";
+  case documents:
+    return "Allow Documents access to browse project folders and drop files into them.";
+  case downloads:
+    return "Allow Downloads access to sort files as soon as you download them.";
+  case ready:
+    return "Drag a file or folder over a Finder folder. Pause, slide into the menu, then "
+           "release on a subfolder or the blank strip at the top.";
+  }
+  return "";
+}
+
+} // namespace tallowmere
