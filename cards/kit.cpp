@@ -1,0 +1,26 @@
+#include "cards/kit.h"
+
+#include <cmath>
+
+namespace tallowmere {
+
+void label(Canvas& canvas, std::string_view text, const Rect& in, double size, bool bold,
+           Color color) {
+  const FontWeight weight = bold ? FontWeight::semibold : FontWeight::regular;
+  const double h = canvas.measure(text, size, weight).height;
+  // std::round takes halves away from zero, so an odd height still lands on a whole point.
+  const double y = std::round(in.midY() - h / 2);
+  canvas.drawText(text, {{in.minX(), y}, {in.size.width, h + 1}}, size, weight, color);
+}
+
+void paint(Canvas& canvas, const Rect& rect, Color color, double radius) {
+  canvas.fillRoundedRect(rect, radius, color);
+}
+
+void icon(Canvas& canvas, const std::optional<Image>& image, double x, double y, double size,
+          double opacity) {
+  if (!image) return;
+  canvas.drawImage(*image, {{x, y - size / 2}, {size, size}}, opacity);
+}
+
+} // namespace tallowmere

@@ -1,0 +1,98 @@
+#include "platform/qt/qt_canvas.h"
+
+#include "platform/qt/icons.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tallowmere {
+namespace {
+
+// Names may hold line breaks and other controls; one line shows them as spaces.
+QString oneLine(std::string_view text) {
+  QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  for (QChar& c : line) {
+    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator)
+      c = QLatin1Char(' ');
+  }
+  return line;
+}
+
+QRectF qtRect(const Rect& r) {
+  return {r.minX(), r.minY(), r.size.width, r.size.height};
+}
+
+QPainterPath roundedPath(const Rect& rect, double radius) {
+  const double r = std::clamp(radius, 0.0, std::min(rect.size.width, rect.size.height) / 2);
+  QPainterPath path;
+  if (r > 0)
+    path.addRoundedRect(qtRect(rect), r, r);
+  else
+    path.addRect(qtRect(rect));
+  return path;
+}
+
+} // namespace
+
+QColor qtColor(Color color) {
+  auto unit = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
+  return QColor::fromRgbF(unit(color.red), unit(color.green), unit(color.blue), unit(color.alpha));
+}
+
+QFont QtCanvas::font(double size, FontWeight weight) {
+  QFont font = QGuiApplication::font();
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+  font.setWeight(weight == FontWeight::semibold ? QFont::DemiBold : QFont::Normal);
+  return font;
+}
+
+Size QtCanvas::measure(std::string_view text, double size, FontWeight weight) {
+  const QFontMetricsF metrics(font(size, weight), painter_.device());
+  return {metrics.horizontalAdvance(oneLine(text)), metrics.height()};
+}
+
+void QtCanvas::drawText(std::string_view text, const Rect& in, double size, FontWeight weight,
+                        Color color) {
+  const QFont f = font(size, weight);
+  const QFontMetricsF metrics(f, painter_.device());
+  const QString shown = metrics.elidedText(oneLine(text), Qt::ElideMiddle, in.size.width);
+  painter_.save();
+  painter_.setClipRect(qtRect(in), Qt::IntersectClip);
+  painter_.setFont(f);
+  painter_.setPen(qtColor(color));
+  painter_.drawText(qtRect(in), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+  painter_.restore();
+}
+
+void QtCanvas::fillRoundedRect(const Rect& rect, double radius, Color color) {
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing);
+  painter_.fillPath(roundedPath(rect, radius), qtColor(color));
+  painter_.restore();
+}
+
+void QtCanvas::strokeRoundedRect(const Rect& rect, double radius, double lineWidth, Color color) {
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing);
+  painter_.strokePath(roundedPath(rect, radius), QPen(qtColor(color), lineWidth));
+  painter_.restore();
+}
+
+void QtCanvas::drawImage(const Image& image, const Rect& square, double opacity) {
+  const qreal ratio = painter_.device() ? painter_.device()->devicePixelRatioF() : 1.0;
+  const int pixels = std::max(1, static_cast<int>(std::ceil(square.size.width * ratio)));
+  QPixmap pixmap = iconPixmap(image, pixels);
+  if (pixmap.isNull()) return;
+  painter_.save();
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_.setOpacity(painter_.opacity() * std::clamp(opacity, 0.0, 1.0));
+  painter_.drawPixmap(qtRect(square), pixmap, QRectF(pixmap.rect()));
+  painter_.restore();
+}
+
+} // namespace tallowmere

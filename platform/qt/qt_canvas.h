@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/canvas.h"
+
+#include <QFont>
+#include <QPainter>
+
+namespace tallowmere {
+
+// A canvas over a QPainter whose coordinates are the card's: the system font at pixel sizes
+// (a point of the card is a device-independent pixel), semibold for bold, antialiased
+// shapes, icons from the desktop's icon theme or drawn here when it has none.
+class QtCanvas final : public Canvas {
+public:
+  explicit QtCanvas(QPainter& painter) : painter_(painter) {}
+
+  // The system font of this size and weight.
+  static QFont font(double size, FontWeight weight);
+
+  Size measure(std::string_view text, double size, FontWeight weight) override;
+  void drawText(std::string_view text, const Rect& in, double size, FontWeight weight,
+                Color color) override;
+  void fillRoundedRect(const Rect& rect, double radius, Color color) override;
+  void strokeRoundedRect(const Rect& rect, double radius, double lineWidth, Color color) override;
+  void drawImage(const Image& image, const Rect& square, double opacity) override;
+
+private:
+  QPainter& painter_;
+};
+
+QColor qtColor(Color color);
+
+} // namespace tallowmere
