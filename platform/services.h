@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,37 @@ public:
   // when the program has no such file. Any thread.
   virtual std::optional<std::string> resource(const std::string& name,
                                               const std::string& extension) = 0;
+
+  // Shows a modal alert with this title and text, in front of other applications, and
+  // returns once the user dismissed it. Main thread.
+  virtual void alert(const std::string& title, const std::string& text) = 0;
+  // The boolean setting stored under key; false when absent or unreadable. Main thread.
+  virtual bool boolDefault(const std::string& key) = 0;
+  // Stores the setting at once, so that it outlives the process; a failure to store is not
+  // reported (the setting then lasts until the process ends). Main thread.
+  virtual void setBoolDefault(const std::string& key, bool value) = 0;
+  virtual void removeDefault(const std::string& key) = 0;
+  // The path of the running program itself. Any thread.
+  virtual std::string programPath() = 0;
+  // Whether the volume holding the path is mounted read-only; none when that cannot be
+  // read. Any thread.
+  virtual std::optional<bool> readOnlyVolume(const std::string& path) = 0;
+  // Ends the program once the current event is handled. Main thread.
+  virtual void terminate() = 0;
+  // Brings the program to the front, ahead of other applications. Main thread.
+  virtual void activate() = 0;
+  // Opens a file-manager window with these items selected; false when none could be shown.
+  // Main thread.
+  virtual bool reveal(const std::vector<std::string>& paths) = 0;
+  // The user's temporary folder. Any thread.
+  virtual std::string temporaryFolder() = 0;
+  // The keyboard modifiers held at this moment (Modifier bits). Main thread.
+  virtual std::uint64_t modifierFlags() = 0;
 };
+
+// Modifier bits as the desktop reports them.
+namespace Modifier {
+inline constexpr std::uint64_t option = 0x80000;
+} // namespace Modifier
 
 } // namespace tallowmere

@@ -7,13 +7,16 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -225,6 +228,122 @@ std::optional<std::string> LinuxServices::resource(const std::string& name,
     return path;
   }
   return std::nullopt;
+}
+
+void LinuxServices::alert(const std::string& title, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+std::optional<std::string> LinuxServices::settingsFile() const {
+  std::string config;
+  if (const auto set = variable("XDG_CONFIG_HOME"); set && !set->empty() && set->front() == '/') {
+    config = *set;
+  } else if (const auto homeFolder = home()) {
+    config = *homeFolder + "/.config";
+  } else {
+    return std::nullopt;
+  }
+  return config + "/tallowmere/settings";
+}
+
+std::map<std::string, bool> LinuxServices::readDefaults() const {
+  std::map<std::string, bool> values;
+  const auto file = settingsFile();
+  if (!file) return values;
+  std::ifstream in(*file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string value = line.substr(equals + 1);
+    if (value == "true" || value == "false") values[line.substr(0, equals)] = value == "true";
+  }
+  return values;
+}
+
+void LinuxServices::writeDefaults(const std::map<std::string, bool>& values) const {
+  const auto file = settingsFile();
+  if (!file) return;
+  const std::string folder = file->substr(0, file->rfind('/'));
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  // Written whole beside the old file and renamed over it, so that a crash never leaves half.
+  const std::string temporary = *file + ".new";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    for (const auto& [key, value] : values)
+      out << key << '=' << (value ? "true" : "false") << '\n';
+    out.flush();
+    if (!out) return;
+  }
+  std::filesystem::rename(temporary, *file, ignored);
+}
+
+bool LinuxServices::boolDefault(const std::string& key) {
+  const auto values = readDefaults();
+  const auto found = values.find(key);
+  return found != values.end() && found->second;
+}
+
+void LinuxServices::setBoolDefault(const std::string& key, bool value) {
+  // A key with a line break or "=" could not be read back as itself.
+  if (key.find_first_of("=\n") != std::string::npos) return;
+  auto values = readDefaults();
+  values[key] = value;
+  writeDefaults(values);
+}
+
+void LinuxServices::removeDefault(const std::string& key) {
+  auto values = readDefaults();
+  if (values.erase(key) != 0) writeDefaults(values);
+}
+
+std::optional<bool> LinuxServices::readOnlyVolume(const std::string& path) {
+  struct statvfs volume {};
+  if (::statvfs(path.c_str(), &volume) != 0) return std::nullopt;
+  return (volume.f_flag & ST_RDONLY) != 0;
+}
+
+void LinuxServices::terminate() {
+  std::exit(0);
+}
+
+bool LinuxServices::reveal(const std::vector<std::string>& paths) {
+  if (paths.empty()) return false;
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus != nullptr) {
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    for (const auto& path : paths) {
+      gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+      if (uri != nullptr) g_variant_builder_add(&uris, "s", uri);
+      g_free(uri);
+    }
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+    g_object_unref(bus);
+    if (reply != nullptr) {
+      g_variant_unref(reply);
+      return true;
+    }
+  }
+  if (error != nullptr) g_error_free(error);
+  const std::string& first = paths.front();
+  const auto slash = first.rfind('/');
+  const std::string folder = slash == 0 ? "/" : first.substr(0, slash);
+  gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+  if (uri == nullptr) return false;
+  const bool opened = open(uri);
+  g_free(uri);
+  return opened;
+}
+
+std::string LinuxServices::temporaryFolder() {
+  if (const auto set = variable("TMPDIR"); set && !set->empty() && set->front() == '/') return *set;
+  return "/tmp";
 }
 
 } // namespace tallowmere

@@ -3,6 +3,7 @@
 #include "platform/services.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -33,11 +34,32 @@ public:
   // "../share/tallowmere" from the executable's folder, as installed.
   std::optional<std::string> resource(const std::string& name,
                                       const std::string& extension) override;
+  // Without a windowing toolkit here the alert goes to standard error; the desktop backend
+  // shows a real one.
+  void alert(const std::string& title, const std::string& text) override;
+  // Kept in $XDG_CONFIG_HOME/tallowmere/settings (by default ~/.config/...), one
+  // "key=true" or "key=false" a line, each change written whole and renamed into place.
+  bool boolDefault(const std::string& key) override;
+  void setBoolDefault(const std::string& key, bool value) override;
+  void removeDefault(const std::string& key) override;
+  std::string programPath() override { return executable(); }
+  std::optional<bool> readOnlyVolume(const std::string& path) override;
+  void terminate() override;
+  void activate() override {}
+  // Through the file manager's org.freedesktop.FileManager1 ShowItems, else by opening the
+  // folder of the first item.
+  bool reveal(const std::vector<std::string>& paths) override;
+  std::string temporaryFolder() override;
+  // Keyboard state needs the windowing system; the desktop backend tells it.
+  std::uint64_t modifierFlags() override { return 0; }
 
 private:
   std::optional<std::string> variable(const std::string& name) const;
   std::optional<std::string> home() const;
   std::string executable() const;
+  std::optional<std::string> settingsFile() const;
+  std::map<std::string, bool> readDefaults() const;
+  void writeDefaults(const std::map<std::string, bool>& values) const;
 
   Environment environment_;
   std::string executable_; // empty: read /proc/self/exe

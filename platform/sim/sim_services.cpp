@@ -46,6 +46,33 @@ std::optional<std::string> SimServices::resource(const std::string& name,
   return lookUp(resources_, name + "." + extension);
 }
 
+void SimServices::alert(const std::string& title, const std::string& text) {
+  alerts_.push_back({title, text});
+  if (const auto reading = onAlert) reading(alerts_.back());
+}
+
+bool SimServices::boolDefault(const std::string& key) {
+  const auto found = defaults_.find(key);
+  return found != defaults_.end() && found->second;
+}
+
+void SimServices::setBoolDefault(const std::string& key, bool value) {
+  defaults_[key] = value;
+}
+
+void SimServices::removeDefault(const std::string& key) {
+  defaults_.erase(key);
+}
+
+std::optional<bool> SimServices::readOnlyVolume(const std::string&) {
+  return readOnly_;
+}
+
+bool SimServices::reveal(const std::vector<std::string>& paths) {
+  revealed_.push_back(paths);
+  return true;
+}
+
 void SimServices::setUserFolder(UserFolder folder, std::optional<std::string> path) {
   setOrErase(folders_, folder, path);
 }

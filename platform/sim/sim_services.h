@@ -2,6 +2,8 @@
 
 #include "platform/services.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,6 +30,17 @@ public:
   bool open(const std::string& address) override;
   std::optional<std::string> resource(const std::string& name,
                                       const std::string& extension) override;
+  void alert(const std::string& title, const std::string& text) override;
+  bool boolDefault(const std::string& key) override;
+  void setBoolDefault(const std::string& key, bool value) override;
+  void removeDefault(const std::string& key) override;
+  std::string programPath() override { return programPath_; }
+  std::optional<bool> readOnlyVolume(const std::string& path) override;
+  void terminate() override { ++terminations_; }
+  void activate() override { ++activations_; }
+  bool reveal(const std::vector<std::string>& paths) override;
+  std::string temporaryFolder() override { return temporaryFolder_; }
+  std::uint64_t modifierFlags() override { return modifiers_; }
 
   // None: the user has no such folder.
   void setUserFolder(UserFolder folder, std::optional<std::string> path);
@@ -38,6 +51,24 @@ public:
   // The path of the resource file "{name}.{extension}"; none: the program lacks it.
   void setResource(const std::string& file, std::optional<std::string> path);
 
+  struct Alert {
+    std::string title;
+    std::string text;
+    bool operator==(const Alert&) const = default;
+  };
+  // Runs while an alert is up, as the user reads it; the alert returns afterwards.
+  std::function<void(const Alert&)> onAlert;
+  void setProgramPath(std::string path) { programPath_ = std::move(path); }
+  // What readOnlyVolume answers for every path; none: it cannot be read.
+  void setReadOnly(std::optional<bool> readOnly) { readOnly_ = readOnly; }
+  void setTemporaryFolder(std::string path) { temporaryFolder_ = std::move(path); }
+  void setModifiers(std::uint64_t flags) { modifiers_ = flags; }
+  const std::map<std::string, bool>& defaults() const { return defaults_; }
+
+  const std::vector<Alert>& alerts() const { return alerts_; }
+  const std::vector<std::vector<std::string>>& revealed() const { return revealed_; }
+  std::size_t terminations() const { return terminations_; }
+  std::size_t activations() const { return activations_; }
   const std::vector<std::string>& reads() const { return reads_; }
   const std::vector<Run>& runs() const { return runs_; }
   const std::vector<std::string>& opened() const { return opened_; }
@@ -51,6 +82,15 @@ private:
   std::vector<std::string> reads_;
   std::vector<Run> runs_;
   std::vector<std::string> opened_;
+  std::vector<Alert> alerts_;
+  std::map<std::string, bool> defaults_;
+  std::string programPath_ = "/usr/bin/tallowmere";
+  std::optional<bool> readOnly_ = false;
+  std::string temporaryFolder_ = "/tmp";
+  std::uint64_t modifiers_ = 0;
+  std::vector<std::vector<std::string>> revealed_;
+  std::size_t terminations_ = 0;
+  std::size_t activations_ = 0;
 };
 
 } // namespace tallowmere

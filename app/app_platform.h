@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/element_tree.h"
+#include "platform/file_system.h"
+#include "platform/loop.h"
+#include "platform/panels.h"
+#include "platform/services.h"
+#include "platform/status_item.h"
+
+namespace tallowmere {
+
+// The one set of implementations that the program runs on: the real desktop in main(), the
+// simulated one in tests and the demo. Everything must outlive the App.
+struct AppPlatform {
+  Loop& loop;
+  Desktop& desktop;
+  ElementTree& tree;
+  FileSystem& fs;
+  Panels& panels;
+  StatusBar& statusBar;
+  Services& services;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,134 @@
+#include "tests/app/app_fixture.h"
+
+namespace tallowmere::testing {
+namespace {
+
+constexpr const char* copyFirst =
+    "Drag Tallowmere into Applications first, then open it from there to set up permissions.";
+
+TEST_F(AppTest, ARemovableReadOnlyDiskStopsTheLaunch) {
+  const struct {
+    std::string program;
+    std::optional<bool> readOnly;
+    bool launches;
+  } cases[] = {
+      {"/media/ann/USB/tallowmere", true, false},
+      {"/run/media/ann/USB/tallowmere", true, false},
+      {"/Volumes/Tallowmere/tallowmere", true, false},
+      {"/media/ann/USB/tallowmere", false, true},
+      {"/media/ann/USB/tallowmere", std::nullopt, true}, // the flag cannot be read
+      {"/VolumesArchive/tallowmere", true, true},        // not under a mount folder at all
+      {"/usr/bin/tallowmere", true, true},
+  };
+  for (const auto& c : cases) {
+    SimServices own;
+    SimStatusBar ownBar;
+    own.setProgramPath(c.program);
+    own.setReadOnly(c.readOnly);
+    const auto launched = App::create({loop, desktop, tree, fs, panels, ownBar, own});
+    launched->applicationDidFinishLaunching();
+    EXPECT_EQ(ownBar.made(), c.launches ? 1u : 0u) << c.program;
+    EXPECT_EQ(own.terminations(), c.launches ? 0u : 1u) << c.program;
+    if (!c.launches) {
+      ASSERT_EQ(own.alerts().size(), 1u);
+      EXPECT_EQ(own.alerts()[0], (SimServices::Alert{"Tallowmere", copyFirst}));
+      EXPECT_EQ(launched->trustTimer, nullptr);
+      EXPECT_FALSE(launched->probe->enabled());
+    }
+  }
+}
+
+TEST_F(AppTest, LaunchReadsAlwaysCopyAndListensWhenTrusted) {
+  services.setBoolDefault("alwaysCopy", true);
+  launch();
+  EXPECT_TRUE(app->copyOnly);
+  EXPECT_TRUE(app->probe->enabled());
+  EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
+  EXPECT_EQ(tooltip(), "Tallowmere \u00B7 Listening for Finder drags");
+  EXPECT_EQ(bar.item()->symbol(), "folder.badge.plus");
+  EXPECT_EQ(bar.item()->description(), "Tallowmere");
+}
+
+TEST_F(AppTest, TrustAndPauseDecideWhatWatches) {
+  desktop.setTrusted(false);
+  launch();
+  EXPECT_EQ(app->diagnostics, "Accessibility needed");
+  EXPECT_EQ(bar.item()->symbol(), "folder.badge.questionmark");
+  EXPECT_FALSE(app->probe->enabled());
+  EXPECT_EQ(bar.item()->item("Pause Finder Hover"), nullptr);
+
+  desktop.setTrusted(true);
+  loop.advance(1.25);
+  EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
+  EXPECT_TRUE(app->probe->enabled());
+
+  EXPECT_TRUE(bar.item()->choose("Pause Finder Hover"));
+  EXPECT_EQ(app->diagnostics, "Paused");
+  EXPECT_EQ(bar.item()->symbol(), "pause.circle");
+  EXPECT_FALSE(app->probe->enabled());
+  EXPECT_NE(bar.item()->item("Resume Finder Hover"), nullptr);
+
+  // Trust lost while paused: the pause survives it.
+  desktop.setTrusted(false);
+  loop.advance(1.25);
+  EXPECT_EQ(app->diagnostics, "Accessibility needed");
+  EXPECT_TRUE(app->paused);
+  EXPECT_EQ(bar.item()->item("Resume Finder Hover"), nullptr);
+  desktop.setTrusted(true);
+  loop.advance(1.25);
+  EXPECT_EQ(app->diagnostics, "Paused");
+}
+
+TEST_F(AppTest, AnUnchangedTrustChangesNothing) {
+  launch();
+  app->note("Showing folder level 1");
+  const auto menu = bar.item()->menu();
+  loop.advance(1.25 * 3);
+  EXPECT_EQ(app->diagnostics, "Showing folder level 1");
+  EXPECT_EQ(bar.item()->menu(), menu) << "the menu was rebuilt";
+}
+
+TEST_F(AppTest, MissingSymbolsFallBackAndAButtonlessItemStillHasAMenu) {
+  bar.setSymbols({"folder"});
+  launch();
+  EXPECT_EQ(bar.item()->symbol(), "folder");
+
+  SimStatusBar plain;
+  plain.setButtons(false);
+  const auto other = App::create({loop, desktop, tree, fs, panels, plain, services});
+  other->applicationDidFinishLaunching();
+  EXPECT_EQ(plain.item()->symbol(), std::nullopt);
+  EXPECT_EQ(plain.item()->tooltip(), "");
+  EXPECT_EQ(other->diagnostics, "Listening for Finder drags");
+  EXPECT_NE(plain.item()->item("Quit Tallowmere"), nullptr);
+}
+
+TEST_F(AppTest, ReopeningOpensTheMenuAndQuitWaitsForWork) {
+  launch();
+  EXPECT_TRUE(app->applicationShouldHandleReopen(false));
+  EXPECT_EQ(bar.item()->opened(), 1u);
+  app->busy = true;
+  app->quit();
+  EXPECT_EQ(services.terminations(), 0u);
+  app->busy = false;
+  EXPECT_TRUE(bar.item()->choose("Quit Tallowmere"));
+  EXPECT_EQ(services.terminations(), 1u);
+}
+
+TEST_F(AppTest, ProbeClosuresHoldTheAppWeakly) {
+  launch();
+  const auto probe = app->probe;
+  app->busy = true;
+  EXPECT_TRUE(probe->occupied());
+  app->busy = false;
+  EXPECT_FALSE(probe->occupied());
+  probe->status("No Finder file type offered");
+  EXPECT_EQ(app->diagnostics, "No Finder file type offered");
+  app.reset();
+  EXPECT_TRUE(probe->occupied()) << "a gone controller wants no hit tests";
+  probe->status("ignored");
+  loop.advance(2.5); // the trust timer finds nobody
+}
+
+} // namespace
+} // namespace tallowmere::testing

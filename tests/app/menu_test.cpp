@@ -1,0 +1,59 @@
+#include "tests/app/app_fixture.h"
+
+namespace tallowmere::testing {
+namespace {
+
+struct Line {
+  std::string title;
+  std::string key;
+  bool enabled;
+  bool checked;
+  bool operator==(const Line&) const = default;
+};
+
+std::vector<Line> lines(const Menu& menu) {
+  std::vector<Line> out;
+  for (const auto& item : menu.items)
+    out.push_back(
+        {item->separator ? "---" : item->title, item->keyEquivalent, item->enabled, item->checked});
+  return out;
+}
+
+TEST_F(AppTest, TheMenuFollowsTheReceiptBusyAndAlwaysCopy) {
+  launch();
+  const std::vector<Line> before{{"Listening for Finder drags", "", false, false},
+                                 {"---", "", false, false},
+                                 {"Always Copy", "", true, false},
+                                 {"Reveal Last Drop", "", false, false},
+                                 {"Undo Last Move or Copy", "z", false, false},
+                                 {"---", "", false, false},
+                                 {"Pause Finder Hover", "", true, false},
+                                 {"---", "", false, false},
+                                 {"Quit Tallowmere", "q", true, false}};
+  EXPECT_EQ(lines(bar.item()->open()), before);
+
+  // A drop gives a receipt; the menu reads it when it opens.
+  const Url from = tree_("from", {"report.txt"});
+  const Url root = tree_("root", {"Dest"});
+  const auto dest = root.appendingFolder("Dest");
+  openAt(root, {1000, 500});
+  ASSERT_TRUE(app->accept(from.appendingFile("report.txt"), dest, DragOperation::move));
+  EXPECT_FALSE(bar.item()->open().items[3]->enabled) << "busy";
+  EXPECT_FALSE(bar.item()->open().items[4]->enabled) << "busy";
+  loop.drain();
+  const auto& after = bar.item()->open();
+  EXPECT_EQ(after.items[0]->title, "Moved file");
+  EXPECT_EQ(after.items[4]->title, "Undo Last Move");
+  EXPECT_TRUE(after.items[4]->enabled);
+  EXPECT_TRUE(after.items[3]->enabled);
+
+  EXPECT_TRUE(bar.item()->choose("Always Copy"));
+  EXPECT_TRUE(bar.item()->item("Always Copy")->checked);
+  EXPECT_TRUE(services.defaults().at("alwaysCopy"));
+  EXPECT_TRUE(bar.item()->choose("Always Copy"));
+  EXPECT_FALSE(services.defaults().at("alwaysCopy"));
+  EXPECT_FALSE(bar.item()->item("Always Copy")->checked);
+}
+
+} // namespace
+} // namespace tallowmere::testing
