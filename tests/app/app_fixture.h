@@ -28,6 +28,12 @@ protected:
     services.setTemporaryFolder(tmp.path());
   }
 
+  // A finished drop holds the controller until its cascade closes; close it so that the
+  // controller goes with the test.
+  ~AppTest() override {
+    if (app) app->closeTree();
+  }
+
   // The App as launched; set up the platform first.
   App& launch() {
     app = App::create({loop, desktop, tree, fs, panels, bar, services});
