@@ -1,0 +1,270 @@
+#include "tests/app/app_fixture.h"
+#include "tests/support/faulty_file_system.h"
+
+#include <filesystem>
+
+namespace tallowmere::testing {
+namespace {
+
+// What a card hands the controller of a drag.
+class FakeDrag final : public DragInfo {
+public:
+  std::size_t items = 1;
+  bool fileURL = true;
+  DragOperationMask mask = DragOperation::copy | DragOperation::generic | DragOperation::move;
+
+  Point draggingLocation() const override { return {}; }
+  Point convertToView(Point at) const override { return at; }
+  std::size_t pasteboardItems() const override { return items; }
+  bool offersFileURL() const override { return fileURL; }
+  DragOperationMask sourceOperationMask() const override { return mask; }
+  std::vector<Url> readFileURLs() override { return {}; }
+};
+
+class Drop : public AppTest {
+protected:
+  void SetUp() override {
+    root = tree_("root", {"Dest", "Files"});
+    tree_("root/Dest", {"Inner"});
+    tree_("root/Dest/Inner", {"Deep"});
+    tree_("root/Files", {"a.txt", "b.txt"});
+    from = tree_("from", {"report.txt", "Project"});
+    writeFile(tmp / "from/Project/inside.txt", "inside");
+    launch();
+    openAt(root, {400, 500});
+  }
+  Url dest() const { return root.appendingFolder("Dest"); }
+  Url item() const { return from.appendingFile("report.txt"); }
+  Url root = Url::file("/");
+  Url from = Url::file("/");
+};
+
+TEST_F(Drop, TheOperationFollowsTheSourceAndTheSettings) {
+  using namespace DragOperation;
+  const struct {
+    const char* what;
+    std::size_t items;
+    bool fileURL;
+    DragOperationMask mask;
+    bool copyOnly;
+    bool option;
+    DragOperationMask offered;
+  } cases[] = {
+      {"generic and move", 1, true, copy | generic | move, false, false, generic},
+      {"move only", 1, true, move, false, false, move},
+      {"copy only", 1, true, copy, false, false, copy},
+      {"nothing allowed", 1, true, none, false, false, none},
+      {"Always Copy", 1, true, copy | generic | move, true, false, copy},
+      {"Option held", 1, true, copy | generic | move, false, true, copy},
+      {"Option without copy", 1, true, move, false, true, none},
+      {"two items", 2, true, copy | move, false, false, none},
+      {"no items", 0, true, copy | move, false, false, none},
+      {"no file URL", 1, false, copy | move, false, false, none},
+  };
+  for (const auto& c : cases) {
+    FakeDrag drag;
+    drag.items = c.items;
+    drag.fileURL = c.fileURL;
+    drag.mask = c.mask;
+    app->copyOnly = c.copyOnly;
+    services.setModifiers(c.option ? Modifier::option : 0);
+    EXPECT_EQ(app->operation(drag), c.offered) << c.what;
+  }
+  FakeDrag drag;
+  services.setModifiers(0);
+  app->copyOnly = false;
+  app->busy = true;
+  EXPECT_EQ(app->operation(drag), none) << "busy";
+  app->busy = false;
+  app->closeTree();
+  EXPECT_EQ(app->operation(drag), none) << "no cascade";
+}
+
+TEST_F(Drop, RefusalsChangeNothing) {
+  EXPECT_FALSE(app->accept(item(), dest(), DragOperation::none));
+  EXPECT_FALSE(app->accept(item(), Url::file("/", true), DragOperation::move));
+  app->busy = true;
+  EXPECT_FALSE(app->accept(item(), dest(), DragOperation::move));
+  app->busy = false;
+  app->closeTree();
+  EXPECT_FALSE(app->accept(item(), dest(), DragOperation::move));
+  EXPECT_FALSE(app->completed);
+  EXPECT_TRUE(std::filesystem::exists(item().path()));
+}
+
+TEST_F(Drop, AMoveIsFiledKeptAndTheCascadeClosesAfterwards) {
+  dwellOn(0, 0); // Dest opens as the next card
+  dwellOn(1, 0); // and Inner below it
+  ASSERT_EQ(app->views.size(), 3u);
+  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::generic));
+  EXPECT_EQ(app->views.size(), 2u) << "the cards below the destination's own close";
+  EXPECT_TRUE(app->busy);
+  EXPECT_TRUE(app->completed);
+  EXPECT_EQ(app->diagnostics, "Moving\u2026");
+  EXPECT_FALSE(app->accept(from.appendingFile("other"), dest(), DragOperation::move))
+      << "a second drop waits for the first";
+  loop.drain();
+  EXPECT_FALSE(app->busy);
+  EXPECT_EQ(app->diagnostics, "Moved file");
+  ASSERT_TRUE(app->receipt);
+  EXPECT_TRUE(app->receipt->moved());
+  EXPECT_EQ(app->lastResult->path(), dest().path() + "/report.txt");
+  EXPECT_TRUE(std::filesystem::exists(dest().path() + "/report.txt"));
+  loop.advance(0.64);
+  EXPECT_EQ(app->views.size(), 2u);
+  loop.advance(0.02);
+  EXPECT_TRUE(app->views.empty());
+  EXPECT_FALSE(app->completed);
+}
+
+TEST_F(Drop, ASlowTransferClosesTheCascadeButStillReports) {
+  loop.hold(SimLoop::globalLabel);
+  ASSERT_TRUE(app->accept(from.appendingFolder("Project"), dest(), DragOperation::copy));
+  EXPECT_EQ(app->diagnostics, "Copying\u2026");
+  loop.advance(0.79);
+  EXPECT_FALSE(app->views.empty());
+  loop.advance(0.02);
+  EXPECT_TRUE(app->views.empty());
+  loop.release(SimLoop::globalLabel);
+  loop.drain();
+  EXPECT_EQ(app->diagnostics, "Copied folder");
+  ASSERT_TRUE(app->receipt);
+  EXPECT_FALSE(app->receipt->moved());
+  EXPECT_EQ(readFile(dest().path() + "/Project/inside.txt"), "inside");
+}
+
+TEST_F(Drop, AFailedTransferAlertsAndKeepsThePreviousReceipt) {
+  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::move));
+  loop.drain();
+  const auto kept = app->receipt;
+  ASSERT_TRUE(kept);
+  openAt(root, {400, 500});
+  writeFile(tmp / "from/report.txt", "again");
+  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::move));
+  loop.drain();
+  EXPECT_EQ(app->diagnostics, "Transfer failed");
+  ASSERT_EQ(services.alerts().size(), 1u);
+  EXPECT_EQ(services.alerts()[0].title, "Tallowmere");
+  EXPECT_EQ(services.alerts()[0].text,
+            "\u201Creport.txt\u201D already exists in Dest. Nothing was replaced.");
+  EXPECT_TRUE(app->views.empty());
+  EXPECT_EQ(app->receipt->output(), kept->output());
+  EXPECT_FALSE(app->busy);
+}
+
+TEST_F(Drop, AFileCardShowsTheFiledItemAsItsFirstRow) {
+  dwellOn(0, 1); // Files: a card of file rows
+  ASSERT_EQ(app->views.size(), 2u);
+  const auto files = root.appendingFolder("Files");
+  const std::size_t rows = card(1).rows.size();
+  ASSERT_TRUE(app->accept(item(), files, DragOperation::move));
+  loop.drain();
+  EXPECT_EQ(card(1).rows.size(), rows);
+  EXPECT_EQ(card(1).rows[0].title, "report.txt");
+  EXPECT_EQ(card(1).rows[0].date, "Now");
+  EXPECT_TRUE(card(1).rows[0].detail);
+  EXPECT_EQ(card(1).rows[0].folder->path(), files.path());
+  EXPECT_EQ(card(1).selected(), 0);
+}
+
+TEST_F(Drop, ADropThatCannotBeVerifiedCannotBeUndone) {
+  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::move));
+  loop.drain();
+  ASSERT_TRUE(app->receipt);
+
+  // The same road, with the read of the filed item failing after the rename.
+  FaultyFileSystem faulty(fs);
+  const auto other = App::create({loop, desktop, tree, faulty, panels, bar, services});
+  other->applicationDidFinishLaunching();
+  desktop.press({400, 500});
+  other->probeOpen(root, {400, 500});
+  loop.drain();
+  writeFile(tmp / "from/second.txt");
+  faulty.before(FaultyFileSystem::Call::renameExclusive, "/second.txt",
+                [&](FaultyFileSystem::Call, const std::string&) {
+                  faulty.fail(FaultyFileSystem::Call::status, "/Dest/second.txt", EIO);
+                });
+  other->receipt = app->receipt;
+  ASSERT_TRUE(other->accept(from.appendingFile("second.txt"), dest(), DragOperation::move));
+  loop.drain();
+  EXPECT_EQ(other->diagnostics, "Moved file. Undo unavailable");
+  EXPECT_FALSE(other->receipt) << "the earlier receipt is not undone instead";
+  other->closeTree();
+}
+
+TEST_F(Drop, UndoMovesBackOrTrashesAndRefusesWhatChanged) {
+  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::move));
+  loop.drain();
+  app->undo();
+  EXPECT_EQ(app->diagnostics, "Restoring\u2026");
+  EXPECT_TRUE(app->busy);
+  loop.drain();
+  EXPECT_EQ(app->diagnostics, "Move undone");
+  EXPECT_FALSE(app->receipt);
+  EXPECT_EQ(app->lastResult->path(), item().path());
+  EXPECT_TRUE(std::filesystem::exists(item().path()));
+  app->revealLast();
+  ASSERT_EQ(services.revealed().size(), 1u);
+  EXPECT_EQ(services.revealed()[0], std::vector<std::string>{item().path()});
+  app->undo(); // nothing left to undo
+  EXPECT_EQ(app->diagnostics, "Move undone");
+
+  // A copy whose copy was changed is kept, and the receipt with it.
+  openAt(root, {400, 500});
+  ASSERT_TRUE(app->accept(from.appendingFolder("Project"), dest(), DragOperation::copy));
+  loop.drain();
+  writeFile(dest().path() + "/Project/.hidden", "added");
+  app->undo();
+  EXPECT_EQ(app->diagnostics, "Checking copy\u2026");
+  loop.drain();
+  EXPECT_EQ(app->diagnostics, "Undo cancelled");
+  EXPECT_EQ(services.alerts().back().text,
+            "The copy changed after the drop. It has been left in place.");
+  EXPECT_TRUE(app->receipt);
+  EXPECT_TRUE(std::filesystem::exists(dest().path() + "/Project/.hidden"));
+}
+
+TEST_F(Drop, AnUntouchedCopyGoesToTheTrash) {
+  const std::string data = tmp / "data";
+  makeFolders(data);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::copy));
+  loop.drain();
+  EXPECT_EQ(app->diagnostics, "Copied file");
+  app->undo();
+  loop.drain();
+  EXPECT_EQ(app->diagnostics, "Copy moved to Trash");
+  EXPECT_FALSE(app->lastResult);
+  EXPECT_FALSE(std::filesystem::exists(dest().path() + "/report.txt"));
+  EXPECT_TRUE(std::filesystem::exists(data + "/Trash/files/report.txt"));
+  EXPECT_FALSE(bar.item()->open().items[3]->enabled) << "nothing left to reveal";
+}
+
+TEST_F(Drop, ThePracticeFolderIsMadeAnewAndOpened) {
+  app->openTest();
+  app->openTest();
+  std::vector<std::string> made;
+  for (const auto& name : entryNames(tmp.path())) {
+    if (name.starts_with("Tallowmere Test ")) made.push_back(name);
+  }
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].size(), std::string("Tallowmere Test ").size() + 5);
+  const std::string practice = tmp / made[0];
+  EXPECT_EQ(readFile(practice + "/Sample.txt"), "Disposable drag test");
+  EXPECT_EQ(readFile(practice + "/Sample Folder/Notes/Welcome.txt"), "A file inside a folder");
+  for (const auto* folder :
+       {"Clients/Juniper Studio/2026/Invoices", "Clients/Juniper Studio/2026/Receipts",
+        "Clients/Juniper Studio/2025", "Clients/Archive", "Clients/Northwind"})
+    EXPECT_TRUE(std::filesystem::is_directory(practice + "/" + folder)) << folder;
+  ASSERT_EQ(services.opened().size(), 2u);
+  EXPECT_TRUE(services.opened()[0].starts_with("file://" + tmp.path() + "/Tallowmere%20Test%20"));
+
+  // A temporary folder where nothing can be made, even by the administrator.
+  services.setTemporaryFolder("/proc/tallowmere");
+  app->openTest();
+  ASSERT_EQ(services.alerts().size(), 1u);
+  EXPECT_EQ(services.opened().size(), 2u) << "no window after a failure";
+}
+
+} // namespace
+} // namespace tallowmere::testing
