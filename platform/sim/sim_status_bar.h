@@ -17,7 +17,10 @@ public:
 
   bool hasButton() const override { return button_; }
   bool setSymbol(const std::string& name, const std::string& description) override;
-  void setTooltip(const std::string& text) override { tooltip_ = text; }
+  void setTooltip(const std::string& text) override {
+    tooltip_ = text;
+    tooltips_.push_back(text);
+  }
   void setMenu(std::shared_ptr<Menu> menu) override { menu_ = std::move(menu); }
   void performClick() override { open(); }
 
@@ -32,6 +35,8 @@ public:
   const std::optional<std::string>& symbol() const { return symbol_; }
   const std::string& description() const { return description_; }
   const std::string& tooltip() const { return tooltip_; }
+  // Every tooltip set, in order.
+  const std::vector<std::string>& tooltips() const { return tooltips_; }
   const std::shared_ptr<Menu>& menu() const { return menu_; }
   std::size_t opened() const { return opened_; }
 
@@ -41,6 +46,7 @@ private:
   std::optional<std::string> symbol_;
   std::string description_;
   std::string tooltip_;
+  std::vector<std::string> tooltips_;
   std::shared_ptr<Menu> menu_;
   std::size_t opened_ = 0;
 };
