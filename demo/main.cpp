@@ -1,0 +1,105 @@
+// The road of one drop, headless: the real program on the simulated desktop files the
+// practice folder's Sample.txt into Clients/Juniper Studio/2026/Invoices by dragging it down
+// a cascade of cards, then undoes it. Each status text is printed with its virtual time and
+// each change of the cards is drawn into a PNG frame.
+#include "demo/frames.h"
+#include "demo/world.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+using namespace tallowmere;
+
+namespace {
+
+void printTree(const std::string& title, const std::string& root) {
+  std::printf("\n%s\n", title.c_str());
+  std::vector<std::filesystem::path> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    entries.push_back(entry.path());
+  std::sort(entries.begin(), entries.end());
+  for (const auto& entry : entries) {
+    const auto relative = std::filesystem::relative(entry, root);
+    const auto depth = std::distance(relative.begin(), relative.end()) - 1;
+    std::printf("  %s%s%s\n", std::string(static_cast<std::size_t>(depth) * 2, ' ').c_str(),
+                entry.filename().c_str(), std::filesystem::is_directory(entry) ? "/" : "");
+  }
+}
+
+std::string freshFolder() {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/tallowmere-demo-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  return std::filesystem::canonical(pattern).string();
+}
+
+int run() {
+  const std::string folder = freshFolder();
+  World world(folder);
+  Frames frames(world, folder + "/frames");
+  world.onStatus = [](double at, const std::string& text) {
+    std::printf("[%7.3f s] %s\n", at, text.c_str());
+  };
+  std::printf("[%7.3f s] %s\n", world.loop.uptime(), world.status().c_str());
+
+  world.app->openTest();
+  std::string practice;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with("Tallowmere Test ")) practice = entry.path();
+  }
+  std::printf("Practice folder: %s\n", practice.c_str());
+  printTree("Before the drop:", practice);
+  std::printf("\n");
+
+  world.showFolder(Url::file(practice, true));
+  const auto play = [&](double seconds) {
+    for (double passed = 0; passed < seconds - 1e-9; passed += 0.05) {
+      world.wait(0.05);
+      frames.capture();
+    }
+  };
+  world.dragOnto("Sample.txt", "Clients");
+  frames.capture();
+  for (const auto& [depth, row] :
+       {std::pair<std::size_t, const char*>{0, "Juniper Studio"}, {1, "2026"}, {2, "Invoices"}}) {
+    world.rest(depth, row, 0);
+    frames.capture();
+    play(depth == 2 ? 0.1 : 0.25);
+  }
+  if (!world.release()) {
+    std::fprintf(stderr, "demo: the drop was not taken (status: %s)\n", world.status().c_str());
+    return 1;
+  }
+  frames.capture();
+  play(0.7);
+  printTree("\nAfter the drop:", practice);
+
+  std::printf("\nUndo, from the status menu:\n");
+  world.bar.item()->choose("Undo Last Move");
+  world.settle();
+  printTree("\nAfter the undo:", practice);
+  std::printf("\n%zu frames of the cards in %s\n", frames.count(), frames.folder().c_str());
+  return world.status() == "Move undone" ? 0 : 1;
+}
+
+} // namespace
+
+int main() {
+  // Drawing needs no display: the cards are drawn offscreen, and Qt wants a private runtime
+  // folder even so.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    std::string runtime =
+        std::filesystem::temp_directory_path().string() + "/tallowmere-run-XXXXXX";
+    if (::mkdtemp(runtime.data()) != nullptr) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  }
+  try {
+    return run();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "demo: %s\n", error.what());
+    return 1;
+  }
+}
