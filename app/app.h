@@ -7,9 +7,11 @@
 #include "filing/filing.h"
 #include "filing/listing.h"
 #include "finder/finder_probe.h"
+#include "notices/notice_panel.h"
 #include "platform/geometry.h"
 #include "platform/status_item.h"
 #include "platform/url.h"
+#include "setup/setup_panel.h"
 
 #include <functional>
 #include <memory>
@@ -20,8 +22,9 @@
 namespace tallowmere {
 
 // The controller: launch, the status item and its menu, the cascade of cards, drops, undo
-// and reveal, the practice folder. One instance for the life of the program, owned through a
-// shared_ptr so that the closures it hands out can hold it weakly. Main thread only.
+// and reveal, the practice folder, the setup and notice windows. One instance for the life of the
+// program, owned through a shared_ptr so that the closures it hands out can hold it weakly. Main
+// thread only.
 class App : public std::enable_shared_from_this<App> {
   struct Key {
     explicit Key() = default;
@@ -70,6 +73,11 @@ public:
   // A fresh practice folder in the temporary folder, opened in the file manager.
   void openTest();
 
+  // Setup and notices. Shows the setup or reconnect window when one is due; true when so.
+  bool presentIfNeeded();
+  // "Permissions…": the window that is due, else the setup window.
+  void showSetup();
+
   // What the cards see of the controller.
   std::shared_ptr<CardOwner> owner() const;
 
@@ -94,6 +102,8 @@ public:
   bool copyOnly = false;
   std::string diagnostics = "Waiting for Finder drag";
   bool trust = false;
+  const std::shared_ptr<SetupPanel> setup;
+  const std::shared_ptr<NoticePanel> notices;
   std::shared_ptr<MenuItem> receiptItem;
   std::shared_ptr<MenuItem> diagnosticItem;
   std::shared_ptr<MenuItem> revealItem;
@@ -109,6 +119,7 @@ private:
     double top;
   };
 
+  void installSetupClosures();
   void tickWatcher(Point opening);
   void listed(std::size_t depth, const std::shared_ptr<Destination>& card,
               const std::optional<Listing>& listing, const Placement& placement);

@@ -7,6 +7,7 @@
 #include "platform/panels.h"
 #include "platform/services.h"
 #include "platform/status_item.h"
+#include "platform/windows.h"
 
 namespace tallowmere {
 
@@ -20,6 +21,7 @@ struct AppPlatform {
   Panels& panels;
   StatusBar& statusBar;
   Services& services;
+  Windows& windows;
 };
 
 } // namespace tallowmere

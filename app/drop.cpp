@@ -80,6 +80,7 @@ void App::transferred(const Url& destination, bool move,
   note(std::string(move ? "Moved" : "Copied") + " " +
        (result->output.hasDirectoryPath() ? "folder" : "file") +
        (result->receipt ? "" : ". Undo unavailable"));
+  if (setup->flow->active) setup->flow->didDrop = true;
 
   if (!views.empty()) {
     Destination& last = *views.back();

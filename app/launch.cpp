@@ -32,12 +32,15 @@ void App::applicationDidFinishLaunching() {
     return;
   }
   copyOnly = services.boolDefault("alwaysCopy");
+  installSetupClosures();
   status = platform_.statusBar.makeStatusItem();
 
   const std::weak_ptr<App> weak = weak_from_this();
   probe->occupied = [weak] {
     const auto self = weak.lock();
-    return !self || self->busy || self->finderRoot.has_value();
+    if (!self || self->busy || self->finderRoot.has_value()) return true;
+    // A running setup holds the cascades back, except on its ready step, the practice drop's.
+    return self->setup->flow->active && self->setup->flow->step() != SetupStep::ready;
   };
   probe->status = [weak](const std::string& text) {
     if (const auto self = weak.lock()) self->note(text);
@@ -50,15 +53,22 @@ void App::applicationDidFinishLaunching() {
   trustTimer = platform_.loop.every(trustPeriod, TimerMode::standard, [weak] {
     if (const auto self = weak.lock()) self->refresh(false);
   });
+  presentIfNeeded();
 }
 
 void App::applicationDidBecomeActive() {
   if (!status) return;
   refresh(false);
+  setup->flow->becameActive();
 }
 
 bool App::applicationShouldHandleReopen(bool) {
   refresh(false);
+  if (setup->flow->active) {
+    if (const auto focus = setup->flow->focus) focus();
+    return true;
+  }
+  if (presentIfNeeded()) return true;
   if (status) status->performClick();
   return true;
 }
@@ -67,6 +77,7 @@ void App::refresh(bool force) {
   const bool t = probe->trusted();
   const bool old = trust;
   trust = t;
+  setup->flow->trustChanged(t);
   if (t == old && !force) return;
   if (!trust || paused) {
     probe->stop();
@@ -91,6 +102,7 @@ void App::alert(const std::string& text) {
 
 void App::saveCopy(bool value) {
   copyOnly = value;
+  setup->flow->alwaysCopy = value;
   platform_.services.setBoolDefault("alwaysCopy", value);
   if (copyItem) copyItem->checked = value;
 }
@@ -120,9 +132,11 @@ void App::updateMenu() {
   revealItem = menu->add("Reveal Last Drop", act(&App::revealLast));
   receiptItem = menu->add("Undo Last Drop", act(&App::undo), "z");
   menu->addSeparator();
+  menu->add("Permissions…", act(&App::showSetup));
   if (trust)
     menu->add(paused ? "Resume Finder Hover" : "Pause Finder Hover", act(&App::togglePause));
   menu->addSeparator();
+  menu->add("Privacy & Terms")->submenu = notices->menu();
   menu->add("Quit Tallowmere", act(&App::quit), "q");
 
   status->setMenu(menu);

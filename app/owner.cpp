@@ -42,7 +42,9 @@ std::shared_ptr<App> App::create(const AppPlatform& platform) {
 
 App::App(Key, const AppPlatform& platform)
     : probe(FinderProbe::create(platform.loop, platform.desktop, platform.tree, platform.fs)),
-      platform_(platform), owner_(std::make_shared<Owner>()) {}
+      setup(SetupPanel::create(platform.loop, platform.services, platform.windows)),
+      notices(NoticePanel::create(platform.services, platform.windows)), platform_(platform),
+      owner_(std::make_shared<Owner>()) {}
 
 std::shared_ptr<CardOwner> App::owner() const {
   return owner_;

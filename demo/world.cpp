@@ -13,7 +13,8 @@ World::World(const std::string& temporaryFolder) {
   desktop.setScreens({{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}});
   desktop.setTrusted(true);
   services.setTemporaryFolder(temporaryFolder);
-  app = App::create({loop, desktop, tree, fs, panels, bar, services});
+  services.setBoolDefault("setupComplete", true);
+  app = App::create({loop, desktop, tree, fs, panels, bar, services, windows});
   app->applicationDidFinishLaunching();
   watchStatus();
 }

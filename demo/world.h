@@ -10,6 +10,7 @@
 #include "platform/sim/sim_panels.h"
 #include "platform/sim/sim_services.h"
 #include "platform/sim/sim_status_bar.h"
+#include "platform/sim/sim_windows.h"
 
 #include <functional>
 #include <memory>
@@ -25,8 +26,8 @@ class World {
 public:
   static constexpr std::int32_t fileManagerPid = 4242;
 
-  // A desktop of one 1440 × 900 screen, trust granted, the temporary folder as given; the
-  // App launched.
+  // A desktop of one 1440 × 900 screen, trust granted, the temporary folder as given, setup
+  // completed earlier; the App launched.
   explicit World(const std::string& temporaryFolder);
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -61,6 +62,7 @@ public:
   SimPanels panels{loop};
   SimStatusBar bar;
   SimServices services;
+  SimWindows windows;
   std::shared_ptr<App> app;
   std::optional<SimFileManager> files;
   std::optional<SimHand> hand;

@@ -63,6 +63,10 @@ public:
   virtual std::string temporaryFolder() = 0;
   // The keyboard modifiers held at this moment (Modifier bits). Main thread.
   virtual std::uint64_t modifierFlags() = 0;
+  // The user's full name as the system knows it; empty when it has none. Main thread.
+  virtual std::string fullUserName() = 0;
+  // Whether the user asked the desktop to reduce motion (no animations). Main thread.
+  virtual bool reduceMotion() = 0;
 };
 
 // Modifier bits as the desktop reports them.

@@ -341,6 +341,35 @@ bool LinuxServices::reveal(const std::vector<std::string>& paths) {
   return opened;
 }
 
+std::string LinuxServices::fullUserName() {
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* result = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 ||
+      result == nullptr || result->pw_gecos == nullptr)
+    return "";
+  const std::string_view gecos(result->pw_gecos);
+  return std::string(gecos.substr(0, gecos.find(',')));
+}
+
+bool LinuxServices::reduceMotion() {
+  static constexpr const char* schema = "org.gnome.desktop.interface";
+  static constexpr const char* key = "enable-animations";
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (source == nullptr) return false;
+  // Asking GSettings for a schema or key it does not have aborts the process.
+  GSettingsSchema* found = g_settings_schema_source_lookup(source, schema, TRUE);
+  if (found == nullptr) return false;
+  const bool known = g_settings_schema_has_key(found, key);
+  g_settings_schema_unref(found);
+  if (!known) return false;
+  GSettings* settings = g_settings_new(schema);
+  const bool animations = g_settings_get_boolean(settings, key);
+  g_object_unref(settings);
+  return !animations;
+}
+
 std::string LinuxServices::temporaryFolder() {
   if (const auto set = variable("TMPDIR"); set && !set->empty() && set->front() == '/') return *set;
   return "/tmp";

@@ -52,6 +52,11 @@ public:
   std::string temporaryFolder() override;
   // Keyboard state needs the windowing system; the desktop backend tells it.
   std::uint64_t modifierFlags() override { return 0; }
+  // The first comma-separated part of the user's GECOS field; empty without one.
+  std::string fullUserName() override;
+  // The desktop's "enable-animations" setting (org.gnome.desktop.interface) turned off;
+  // false where the desktop has no such setting.
+  bool reduceMotion() override;
 
 private:
   std::optional<std::string> variable(const std::string& name) const;

@@ -41,6 +41,8 @@ public:
   bool reveal(const std::vector<std::string>& paths) override;
   std::string temporaryFolder() override { return temporaryFolder_; }
   std::uint64_t modifierFlags() override { return modifiers_; }
+  std::string fullUserName() override { return fullUserName_; }
+  bool reduceMotion() override { return reduceMotion_; }
 
   // None: the user has no such folder.
   void setUserFolder(UserFolder folder, std::optional<std::string> path);
@@ -63,6 +65,8 @@ public:
   void setReadOnly(std::optional<bool> readOnly) { readOnly_ = readOnly; }
   void setTemporaryFolder(std::string path) { temporaryFolder_ = std::move(path); }
   void setModifiers(std::uint64_t flags) { modifiers_ = flags; }
+  void setFullUserName(std::string name) { fullUserName_ = std::move(name); }
+  void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
   const std::map<std::string, bool>& defaults() const { return defaults_; }
 
   const std::vector<Alert>& alerts() const { return alerts_; }
@@ -88,6 +92,8 @@ private:
   std::optional<bool> readOnly_ = false;
   std::string temporaryFolder_ = "/tmp";
   std::uint64_t modifiers_ = 0;
+  std::string fullUserName_;
+  bool reduceMotion_ = false;
   std::vector<std::vector<std::string>> revealed_;
   std::size_t terminations_ = 0;
   std::size_t activations_ = 0;

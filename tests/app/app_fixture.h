@@ -8,6 +8,7 @@
 #include "platform/sim/sim_panels.h"
 #include "platform/sim/sim_services.h"
 #include "platform/sim/sim_status_bar.h"
+#include "platform/sim/sim_windows.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,16 @@
 namespace tallowmere::testing {
 
 // The real App on the simulated desktop, with real folders in a fresh temporary folder. One
-// screen of 1440 by 900 points whose visible frame leaves 25 points at the top.
+// screen of 1440 by 900 points whose visible frame leaves 25 points at the top; setup was
+// completed earlier.
 class AppTest : public ::testing::Test {
 protected:
   AppTest() {
     desktop.setScreens({{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}});
     desktop.setTrusted(true);
     services.setTemporaryFolder(tmp.path());
+    // A user who finished the setup earlier; the setup tests remove the mark.
+    services.setBoolDefault("setupComplete", true);
   }
 
   // A finished drop holds the controller until its cascade closes; close it so that the
@@ -36,7 +40,7 @@ protected:
 
   // The App as launched; set up the platform first.
   App& launch() {
-    app = App::create({loop, desktop, tree, fs, panels, bar, services});
+    app = App::create({loop, desktop, tree, fs, panels, bar, services, windows});
     app->applicationDidFinishLaunching();
     return *app;
   }
@@ -83,6 +87,7 @@ protected:
   SimPanels panels{loop};
   SimStatusBar bar;
   SimServices services;
+  SimWindows windows;
   std::shared_ptr<App> app;
 };
 

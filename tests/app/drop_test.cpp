@@ -174,7 +174,7 @@ TEST_F(Drop, ADropThatCannotBeVerifiedCannotBeUndone) {
 
   // The same road, with the read of the filed item failing after the rename.
   FaultyFileSystem faulty(fs);
-  const auto other = App::create({loop, desktop, tree, faulty, panels, bar, services});
+  const auto other = App::create({loop, desktop, tree, faulty, panels, bar, services, windows});
   other->applicationDidFinishLaunching();
   desktop.press({400, 500});
   other->probeOpen(root, {400, 500});

@@ -25,7 +25,7 @@ TEST_F(AppTest, ARemovableReadOnlyDiskStopsTheLaunch) {
     SimStatusBar ownBar;
     own.setProgramPath(c.program);
     own.setReadOnly(c.readOnly);
-    const auto launched = App::create({loop, desktop, tree, fs, panels, ownBar, own});
+    const auto launched = App::create({loop, desktop, tree, fs, panels, ownBar, own, windows});
     launched->applicationDidFinishLaunching();
     EXPECT_EQ(ownBar.made(), c.launches ? 1u : 0u) << c.program;
     EXPECT_EQ(own.terminations(), c.launches ? 0u : 1u) << c.program;
@@ -95,7 +95,7 @@ TEST_F(AppTest, MissingSymbolsFallBackAndAButtonlessItemStillHasAMenu) {
 
   SimStatusBar plain;
   plain.setButtons(false);
-  const auto other = App::create({loop, desktop, tree, fs, panels, plain, services});
+  const auto other = App::create({loop, desktop, tree, fs, panels, plain, services, windows});
   other->applicationDidFinishLaunching();
   EXPECT_EQ(plain.item()->symbol(), std::nullopt);
   EXPECT_EQ(plain.item()->tooltip(), "");

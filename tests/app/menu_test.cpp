@@ -27,8 +27,10 @@ TEST_F(AppTest, TheMenuFollowsTheReceiptBusyAndAlwaysCopy) {
                                  {"Reveal Last Drop", "", false, false},
                                  {"Undo Last Move or Copy", "z", false, false},
                                  {"---", "", false, false},
+                                 {"Permissions\u2026", "", true, false},
                                  {"Pause Finder Hover", "", true, false},
                                  {"---", "", false, false},
+                                 {"Privacy & Terms", "", true, false},
                                  {"Quit Tallowmere", "q", true, false}};
   EXPECT_EQ(lines(bar.item()->open()), before);
 

@@ -1,0 +1,66 @@
+#include "app/app.h"
+
+namespace tallowmere {
+namespace {
+
+constexpr const char* setupComplete = "setupComplete";
+constexpr const char* folderReviewPending = "folderReviewPending";
+
+} // namespace
+
+void App::installSetupClosures() {
+  SetupFlow& flow = *setup->flow;
+  const std::weak_ptr<App> weak = weak_from_this();
+  flow.granted = [weak] {
+    const auto self = weak.lock();
+    return self && self->probe->trusted();
+  };
+  flow.promptAX = [weak] {
+    if (const auto self = weak.lock()) self->probe->requestPermission();
+  };
+  flow.showPrivacy = [weak] {
+    if (const auto self = weak.lock()) self->notices->show(Notice::privacy);
+  };
+  flow.startPractice = [weak] {
+    if (const auto self = weak.lock()) self->openTest();
+  };
+  flow.setCopy = [weak](bool value) {
+    if (const auto self = weak.lock()) self->saveCopy(value);
+  };
+  // The mark goes even without the controller, so that a restored access is not reviewed
+  // again at the next launch.
+  flow.didRestore = [weak, &services = platform_.services] {
+    services.removeDefault(folderReviewPending);
+    const auto self = weak.lock();
+    if (!self) return;
+    self->setup->dismiss();
+    self->refresh(false);
+  };
+  flow.didFinish = [weak] {
+    const auto self = weak.lock();
+    if (!self) return;
+    self->platform_.services.setBoolDefault(setupComplete, true);
+    self->platform_.services.removeDefault(folderReviewPending);
+    self->setup->dismiss();
+  };
+}
+
+bool App::presentIfNeeded() {
+  auto& services = platform_.services;
+  const auto due = SetupFlow::presentation(services.boolDefault(setupComplete), probe->trusted(),
+                                           services.boolDefault(folderReviewPending));
+  if (due == SetupFlow::Presentation::none) return false;
+  const bool reconnect = due == SetupFlow::Presentation::reconnect;
+  if (reconnect) services.setBoolDefault(folderReviewPending, true);
+  setup->flow->alwaysCopy = copyOnly;
+  setup->show(reconnect);
+  return true;
+}
+
+void App::showSetup() {
+  if (presentIfNeeded()) return;
+  setup->flow->alwaysCopy = copyOnly;
+  setup->show(false);
+}
+
+} // namespace tallowmere

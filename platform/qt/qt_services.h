@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/linux/linux_services.h"
+
+namespace tallowmere {
+
+// The Linux session's services with what needs the windowing toolkit: a real alert, the
+// keyboard's modifiers, and termination through the application's event loop. Needs a
+// QApplication.
+class QtServices : public LinuxServices {
+public:
+  using LinuxServices::LinuxServices;
+
+  // A modal message box above other windows.
+  void alert(const std::string& title, const std::string& text) override;
+  // Leaves the application's event loop once the current event is handled.
+  void terminate() override;
+  // An accessory program has no window of its own to raise; its alerts raise themselves.
+  void activate() override {}
+  // Alt stands for the option key.
+  std::uint64_t modifierFlags() override;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,54 @@
+// The program on the user's desktop: a tray icon and its cards, no window of its own and no
+// taskbar entry, until "Quit Tallowmere".
+#include "app/app.h"
+#include "platform/linux/untrusted_element_tree.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_loop.h"
+#include "platform/qt/qt_panels.h"
+#include "platform/qt/qt_services.h"
+#include "platform/qt/qt_status_item.h"
+
+#if __has_include("platform/qt/windows_host.h")
+#include "platform/qt/windows_host.h"
+using ProgramWindows = tallowmere::QtWindows;
+#else
+// Until the desktop's windows are built, the setup and notice windows are kept unseen.
+#include "platform/sim/sim_windows.h"
+using ProgramWindows = tallowmere::SimWindows;
+#endif
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QTimer>
+
+using namespace tallowmere;
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tallowmere"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Tallowmere"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tallowmere"));
+  // Closing an alert or a setup window must not end a program that lives in the tray.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(statusSymbol("folder"));
+
+  QtLoop loop;
+  QtDesktop desktop;
+  UntrustedElementTree tree;
+  PosixFileSystem fs;
+  QtPanels panels;
+  QtStatusBar statusBar;
+  QtServices services;
+  ProgramWindows windows;
+  const auto app = App::create({loop, desktop, tree, fs, panels, statusBar, services, windows});
+
+  // Launching finishes once the loop runs, so that an alert and a quit at launch both work.
+  QTimer::singleShot(0, &application, [&app] { app->applicationDidFinishLaunching(); });
+  QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
+                   [&app](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) app->applicationDidBecomeActive();
+                   });
+  return QApplication::exec();
+}

@@ -1,0 +1,77 @@
+#include "tests/qt/wait.h"
+#include "tests/qt/x_environment.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+namespace tallowmere::testing {
+namespace {
+
+std::string run(const std::string& name, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{*which(name)};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return capture(argv).value_or("");
+}
+
+// Where the program's last menu item lies while its menu is on the screen: the menu is the
+// window that the window manager does not manage, wider than a tray icon.
+std::optional<std::pair<int, int>> lastMenuItem() {
+  std::istringstream ids(run("xdotool", {"search", "--onlyvisible", "--class", "tallowmere"}));
+  for (std::string id; std::getline(ids, id);) {
+    const std::string info = run("xwininfo", {"-id", id});
+    const auto number = [&](const char* key) {
+      const auto at = info.find(key);
+      return at == std::string::npos ? 0 : std::stoi(info.substr(at + std::strlen(key)));
+    };
+    if (info.find("Override Redirect State: yes") == std::string::npos) continue;
+    const int width = number("  Width: ");
+    if (width <= 60) continue;
+    return std::pair{number("Absolute upper-left X: ") + width / 2,
+                     number("Absolute upper-left Y: ") + number("  Height: ") - 12};
+  }
+  return std::nullopt;
+}
+
+bool xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{*which("xdotool")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return capture(argv).has_value();
+}
+
+TEST(XProgramProcess, StartsInTheTrayAndItsMenusQuitEndsIt) {
+  REQUIRE_X_SESSION();
+  TemporaryFolder folder;
+  // Leaks are checked in-process; the program's exit status must not carry those of the
+  // graphics drivers that its windows load and unload.
+  const auto program =
+      Child::spawn({TALLOWMERE_PROGRAM}, {"XDG_CONFIG_HOME=" + folder.path(), "QT_QPA_PLATFORM=xcb",
+                                          "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(program);
+  std::optional<std::pair<int, int>> icon;
+  ASSERT_TRUE(
+      waitUntil([&] { return (icon = dockedIcon("tallowmere")).has_value() || program->ended(); },
+                15000) &&
+      icon)
+      << "the icon never docked in the tray";
+  EXPECT_FALSE(program->ended());
+
+  ASSERT_TRUE(
+      xdotool({"mousemove", "--sync", std::to_string(icon->first), std::to_string(icon->second)}));
+  ASSERT_TRUE(xdotool({"click", "1"}));
+  std::optional<std::pair<int, int>> quit;
+  ASSERT_TRUE(waitUntil([&] { return (quit = lastMenuItem()).has_value(); }))
+      << "the menu did not open";
+  // The last item is "Quit Tallowmere".
+  ASSERT_TRUE(
+      xdotool({"mousemove", "--sync", std::to_string(quit->first), std::to_string(quit->second)}));
+  ASSERT_TRUE(xdotool({"click", "1"}));
+  ASSERT_TRUE(waitUntil([&] { return program->ended(); }, 10000)) << "the program did not end";
+  EXPECT_EQ(program->status(), 0);
+}
+
+} // namespace
+} // namespace tallowmere::testing

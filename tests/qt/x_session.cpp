@@ -1,0 +1,246 @@
+#include "tests/qt/x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace tallowmere::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls the condition, a few milliseconds apart, until it holds or the time-out passes.
+template <typename Condition> bool poll(Condition condition, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (Clock::now() > deadline) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> all;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const std::string name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& added : extra)
+      replaced = replaced || added.substr(0, added.find('=')) == name;
+    if (!replaced) all.push_back(text);
+  }
+  all.insert(all.end(), extra.begin(), extra.end());
+  return all;
+}
+
+pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
+                int outputFd, int keepFd) {
+  std::vector<char*> args;
+  for (const auto& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const auto environment = environmentWith(extra);
+  std::vector<char*> env;
+  for (const auto& entry : environment)
+    env.push_back(const_cast<char*>(entry.c_str()));
+  env.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (outputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  (void)keepFd;
+  pid_t pid = 0;
+  const int failed =
+      ::posix_spawn(&pid, argv.front().c_str(), &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed != 0 ? -1 : pid;
+}
+
+} // namespace
+
+std::unique_ptr<Child> Child::spawn(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& environment) {
+  const pid_t pid = spawnWith(argv, environment, -1, -1);
+  if (pid < 0) return nullptr;
+  return std::make_unique<Child>(pid);
+}
+
+Child::~Child() {
+  if (ended()) return;
+  ::kill(pid_, SIGTERM);
+  if (!poll([this] { return ended(); }, 3000)) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool Child::ended() {
+  if (ended_) return true;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  ended_ = true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
+std::optional<std::string> which(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string candidate = folders.substr(start, end - start) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> capture(const std::vector<std::string>& argv, int timeoutMs) {
+  int pipes[2];
+  if (::pipe2(pipes, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = spawnWith(argv, {}, pipes[1], -1);
+  ::close(pipes[1]);
+  if (pid < 0) {
+    ::close(pipes[0]);
+    return std::nullopt;
+  }
+  Child child(pid);
+  std::string output;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{pipes[0], POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = ::read(pipes[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipes[0]);
+  if (!poll([&] { return child.ended(); },
+            std::max(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             deadline - Clock::now())
+                                             .count()))))
+    return std::nullopt;
+  if (child.status() != 0) return std::nullopt;
+  return output;
+}
+
+std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
+  const auto tree = capture({which("xwininfo").value_or("xwininfo"), "-root", "-tree"});
+  if (!tree) return std::nullopt;
+  std::istringstream lines(*tree);
+  bool inTray = false;
+  const std::regex placed(R"((\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("(\"panel\" \"trayer\")") != std::string::npos) inTray = true;
+    std::smatch m;
+    if (inTray && line.find("(\"" + program + "\"") != std::string::npos &&
+        std::regex_search(line, m, placed))
+      return std::pair{std::stoi(m[3]) + std::stoi(m[1]) / 2,
+                       std::stoi(m[4]) + std::stoi(m[2]) / 2};
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<XSession> XSession::start(std::string& whyNot) {
+  std::vector<std::string> paths;
+  for (const char* tool : {"Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop"}) {
+    const auto path = which(tool);
+    if (!path) {
+      whyNot = std::string(tool) + " is not installed (scripts/bootstrap installs it)";
+      return nullptr;
+    }
+    paths.push_back(*path);
+  }
+  std::unique_ptr<XSession> session(new XSession());
+
+  // The server picks a free display number and writes it to the pipe once it is ready.
+  int pipes[2];
+  if (::pipe(pipes) != 0) {
+    whyNot = "no pipe for Xvfb";
+    return nullptr;
+  }
+  ::fcntl(pipes[0], F_SETFD, FD_CLOEXEC);
+  const pid_t server = spawnWith({paths[0], "-displayfd", std::to_string(pipes[1]), "-screen", "0",
+                                  "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                                 {}, -1, pipes[1]);
+  ::close(pipes[1]);
+  if (server < 0) {
+    ::close(pipes[0]);
+    whyNot = "Xvfb cannot start";
+    return nullptr;
+  }
+  session->server_ = std::make_unique<Child>(server);
+  std::string number;
+  pollfd ready{pipes[0], POLLIN, 0};
+  while (::poll(&ready, 1, 10000) > 0) {
+    char c = 0;
+    if (::read(pipes[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  ::close(pipes[0]);
+  if (number.empty()) {
+    whyNot = "Xvfb did not report a display";
+    return nullptr;
+  }
+  session->display_ = ":" + number;
+  ::setenv("DISPLAY", session->display_.c_str(), 1);
+
+  session->manager_ = Child::spawn({paths[1]});
+  const bool managed =
+      session->manager_ &&
+      poll(
+          [&] {
+            const auto out = capture({paths[5], "-root", "_NET_SUPPORTING_WM_CHECK"});
+            return out && out->find("window id") != std::string::npos;
+          },
+          10000);
+  if (!managed) {
+    whyNot = "openbox did not start";
+    return nullptr;
+  }
+  session->tray_ = Child::spawn({paths[2], "--edge", "top", "--align", "right", "--widthtype",
+                                 "request", "--height", "24", "--SetDockType", "true"});
+  const bool tray =
+      session->tray_ && poll(
+                            [&] {
+                              const auto out = capture({paths[3], "search", "--class", "trayer"});
+                              return out && !out->empty();
+                            },
+                            10000);
+  if (!tray) {
+    whyNot = "trayer did not start";
+    return nullptr;
+  }
+  return session;
+}
+
+XSession::~XSession() {
+  tray_.reset();
+  manager_.reset();
+  server_.reset();
+}
+
+} // namespace tallowmere::testing

@@ -1,0 +1,371 @@
+#include "platform/sim/sim_loop.h"
+#include "platform/sim/sim_services.h"
+#include "setup/messages.h"
+#include "setup/reconnect_content.h"
+#include "setup/setup_content.h"
+#include "tests/setup/view_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tallowmere::testing {
+namespace {
+
+using Phase = SetupFlow::Phase;
+using Step = SetupStep;
+
+// The permission list as one line: each row's position (b, c, a) and its status.
+std::string permissions(const std::vector<PermissionRow>& rows) {
+  std::string text;
+  for (const auto& row : rows) {
+    if (!text.empty()) text += ", ";
+    text += row.position == PermissionRow::Position::before    ? "b:"
+            : row.position == PermissionRow::Position::current ? "c:"
+                                                               : "a:";
+    text += row.status == PermissionRow::Status::none ? "-" : row.statusText;
+  }
+  return text;
+}
+
+struct Rig {
+  Rig() {
+    flow->granted = [this] { return trusted; };
+    flow->check = [this](UserFolder, std::function<void(bool)>) { ++checks; };
+    flow->resetAccessibility = [this](std::function<void(bool)>) { ++resets; };
+    flow->startPractice = [this] { log.push_back("practice"); };
+    flow->showPrivacy = [this] { log.push_back("privacy"); };
+    flow->setCopy = [this](bool value) { log.push_back(value ? "copy on" : "copy off"); };
+    flow->openSettings = [this](const std::string&) { log.push_back("settings"); };
+  }
+
+  // A running flow in this state.
+  void at(Step step, Phase phase, bool reconnect = false) {
+    flow->begin(reconnect);
+    flow->step = step;
+    flow->phase = phase;
+  }
+
+  SimLoop loop;
+  SimServices services;
+  std::shared_ptr<SetupFlow> flow = SetupFlow::create(loop, services);
+  bool trusted = false;
+  int checks = 0;
+  int resets = 0;
+  std::vector<std::string> log;
+};
+
+TEST(SetupContent, FirstNameIsTheFirstWord) {
+  EXPECT_EQ(firstName("Ann Lee Smith"), "Ann");
+  EXPECT_EQ(firstName("  Ann   Lee "), "Ann");
+  EXPECT_EQ(firstName("Ann"), "Ann");
+  EXPECT_EQ(firstName("   "), "");
+  EXPECT_EQ(firstName(""), "");
+}
+
+TEST(SetupContent, WhatEachStepAndPhaseShows) {
+  constexpr const char* practiceBody = "Drag Sample.txt or Sample Folder over Clients. Follow "
+                                       "Juniper Studio \u2192 2026 \u2192 Invoices and release.";
+  constexpr const char* droppedBody = "Your drop landed in Finder. Use the folder icon in the "
+                                      "menu bar to reveal it or undo the last drop.";
+  const std::string axRow = "Reset Access\u2026 | ~ | Check Again | *Open Settings";
+  struct Case {
+    Step step;
+    Phase phase;
+    std::string name = "";
+    bool practice = false;
+    bool didDrop = false;
+    std::optional<std::string> recovery = std::nullopt;
+    std::set<SetupStep> skipped = {};
+    bool resetting = false;
+    // Expected:
+    std::string header = "";
+    std::string title = "";
+    std::string body = ""; // empty: the step's explanation
+    std::string actions = "";
+    std::string rows = "";
+  };
+  const Case cases[] = {
+      {.step = Step::accessibility,
+       .phase = Phase::upcoming,
+       .name = "Ann",
+       .header = "Step 1 of 4",
+       .title = "Hi, Ann.",
+       .actions = "~ | *Allow Accessibility",
+       .rows = "c:Up next, a:-, a:-, a:-"},
+      {.step = Step::accessibility,
+       .phase = Phase::upcoming,
+       .header = "Step 1 of 4",
+       .title = "Welcome to Tallowmere.",
+       .actions = "~ | *Allow Accessibility",
+       .rows = "c:Up next, a:-, a:-, a:-"},
+      {.step = Step::accessibility,
+       .phase = Phase::waiting,
+       .recovery = message::stillDenied,
+       .header = "Step 1 of 4",
+       .title = "Welcome to Tallowmere.",
+       .body = message::stillDenied,
+       .actions = axRow,
+       .rows = "c:Waiting for macOS, a:-, a:-, a:-"},
+      {.step = Step::accessibility,
+       .phase = Phase::waiting,
+       .recovery = message::resetting,
+       .resetting = true,
+       .header = "Step 1 of 4",
+       .title = "Welcome to Tallowmere.",
+       .body = message::resetting,
+       .actions = "Reset Access\u2026 (off) | ~ | Check Again (off) | *Open Settings (off)",
+       .rows = "c:Waiting for macOS, a:-, a:-, a:-"},
+      {.step = Step::desktop,
+       .phase = Phase::upcoming,
+       .name = "Ann",
+       .header = "Step 2 of 4",
+       .title = "Start with your desktop.",
+       .actions = "Skip this folder | ~ | *Allow access",
+       .rows = "b:Allowed, c:Up next, a:-, a:-"},
+      {.step = Step::documents,
+       .phase = Phase::waiting,
+       .skipped = {Step::desktop},
+       .header = "Step 3 of 4",
+       .title = "Next, your documents.",
+       .actions = "Skip this folder (off) | ~ | *Allow access (off)",
+       .rows = "b:Allowed, b:Skipped, c:Waiting for macOS, a:-"},
+      {.step = Step::downloads,
+       .phase = Phase::denied,
+       .recovery = "left from an earlier step",
+       .header = "Step 4 of 4",
+       .title = "One last folder.",
+       .actions = "Skip this folder | ~ | Open Settings | *Check again",
+       .rows = "b:Allowed, b:Allowed, b:Allowed, c:Needs access"},
+      {.step = Step::ready,
+       .phase = Phase::upcoming,
+       .header = "Setup complete",
+       .title = "You're ready to file.",
+       .actions = "Try a drop | ~ | *Finish setup"},
+      {.step = Step::ready,
+       .phase = Phase::upcoming,
+       .practice = true,
+       .header = "Setup complete",
+       .title = "Try a drop in Finder.",
+       .body = practiceBody,
+       .actions = "Open another test | ~ | *Finish setup"},
+      {.step = Step::ready,
+       .phase = Phase::upcoming,
+       .practice = false,
+       .didDrop = true,
+       .header = "Setup complete",
+       .title = "Nicely filed.",
+       .body = droppedBody,
+       .actions = "Try a drop | ~ | *Finish setup"},
+      {.step = Step::ready,
+       .phase = Phase::upcoming,
+       .practice = true,
+       .didDrop = true,
+       .header = "Setup complete",
+       .title = "Nicely filed.",
+       .body = droppedBody,
+       .actions = "Open another test | ~ | *Finish setup"},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.at(c.step, c.phase);
+    rig.flow->practice = c.practice;
+    rig.flow->didDrop = c.didDrop;
+    rig.flow->recoveryMessage = c.recovery;
+    rig.flow->skipped = c.skipped;
+    rig.flow->resetting = c.resetting;
+    const auto screen = SetupContent::create(rig.loop, rig.flow, c.name, false)->setupScreen();
+    const std::string where = std::string(c.step.title()) + " / " + c.title;
+    EXPECT_EQ(screen.header, c.header) << where;
+    EXPECT_EQ(screen.title, c.title) << where;
+    EXPECT_EQ(screen.body, c.body.empty() ? std::string(c.step.explanation()) : c.body) << where;
+    EXPECT_EQ(controls(screen.actions), c.actions) << where;
+    EXPECT_EQ(permissions(screen.permissions), c.rows) << where;
+    EXPECT_EQ(screen.ready, c.step == Step::ready) << where;
+    EXPECT_EQ(screen.privacy.has_value(), c.step != Step::ready) << where;
+    EXPECT_FALSE(screen.confirmation) << where;
+  }
+}
+
+TEST(SetupContent, TheReadyCardNamesSkippedFoldersInStepOrder) {
+  const struct {
+    std::set<SetupStep> skipped;
+    std::string note;
+  } cases[] = {
+      {{},
+       "Tallowmere lives in the menu bar. Click its folder icon for Reveal Last Drop and Undo."},
+      {{Step::documents},
+       "Skipped access to Documents. Revisit Permissions in the menu bar at any time."},
+      {{Step::downloads, Step::desktop, Step::documents},
+       "Skipped access to Desktop, Documents, Downloads. Revisit Permissions in the menu bar at "
+       "any time."},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.at(Step::ready, Phase::upcoming);
+    rig.flow->skipped = c.skipped;
+    EXPECT_EQ(SetupContent::create(rig.loop, rig.flow, "", false)->setupScreen().readyNote, c.note);
+  }
+}
+
+TEST(SetupContent, ButtonsReachTheFlowAndItsSlots) {
+  Rig rig;
+  rig.trusted = true;
+  rig.flow->begin(false);
+  const auto content = SetupContent::create(rig.loop, rig.flow, "", true);
+  EXPECT_TRUE(content->setupScreen().reduceMotion);
+  content->setupScreen().privacy->action();
+  press(content->setupScreen().actions, "Allow access");
+  EXPECT_EQ(rig.checks, 1);
+  EXPECT_EQ(rig.flow->phase(), Phase::waiting);
+  rig.flow->phase = Phase::denied;
+  press(content->setupScreen().actions, "Open Settings");
+  press(content->setupScreen().actions, "Skip this folder");
+  EXPECT_EQ(rig.flow->step(), Step::documents);
+  EXPECT_EQ(rig.flow->skipped(), std::set<SetupStep>{Step::desktop});
+
+  rig.flow->step = Step::ready;
+  rig.flow->alwaysCopy = false;
+  auto screen = content->setupScreen();
+  EXPECT_FALSE(screen.alwaysCopy);
+  screen.setAlwaysCopy(true);
+  EXPECT_TRUE(rig.flow->alwaysCopy());
+  EXPECT_TRUE(content->setupScreen().alwaysCopy);
+  press(content->setupScreen().actions, "Try a drop");
+  EXPECT_TRUE(rig.flow->practice());
+  press(content->setupScreen().actions, "Open another test");
+  EXPECT_EQ(rig.log,
+            (std::vector<std::string>{"privacy", "settings", "copy on", "practice", "practice"}));
+  press(content->setupScreen().actions, "Finish setup");
+  EXPECT_FALSE(rig.flow->active);
+}
+
+TEST(SetupContent, TheResetQuestionAsksBeforeItResets) {
+  for (const bool reconnect : {false, true}) {
+    Rig rig;
+    rig.at(Step::accessibility, Phase::waiting, reconnect);
+    const auto content =
+        reconnect ? std::shared_ptr<FlowContent>(ReconnectContent::create(rig.loop, rig.flow))
+                  : SetupContent::create(rig.loop, rig.flow, "", false);
+    const auto actions = [&] {
+      const auto screen = content->screen();
+      return reconnect ? std::get<ReconnectScreen>(screen).actions
+                       : std::get<SetupScreen>(screen).actions;
+    };
+    const auto question = [&] {
+      const auto screen = content->screen();
+      return reconnect ? std::get<ReconnectScreen>(screen).confirmation
+                       : std::get<SetupScreen>(screen).confirmation;
+    };
+    int changes = 0;
+    const auto handle = content->observe([&] { ++changes; });
+
+    press(actions(), "Reset Access\u2026");
+    const auto asked = question();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title, "Reset Tallowmere\u2019s Accessibility access?");
+    EXPECT_EQ(asked->message, "This removes only Tallowmere\u2019s Accessibility decision. "
+                              "You\u2019ll need to allow it again. Folder permissions stay "
+                              "unchanged.");
+    EXPECT_EQ(asked->cancel.title, "Cancel");
+    EXPECT_EQ(asked->destructive.title, "Reset Access");
+    rig.loop.drain();
+    EXPECT_EQ(changes, 1) << "the view hears of the question";
+
+    asked->cancel.action();
+    EXPECT_FALSE(question());
+    EXPECT_EQ(rig.resets, 0);
+    EXPECT_FALSE(rig.flow->resetting());
+    EXPECT_EQ(rig.flow->recoveryMessage(), std::nullopt);
+
+    press(actions(), "Reset Access\u2026");
+    question()->destructive.action();
+    EXPECT_FALSE(question());
+    EXPECT_EQ(rig.resets, 1);
+    EXPECT_TRUE(rig.flow->resetting());
+    EXPECT_EQ(controls(actions()),
+              "Reset Access\u2026 (off) | ~ | Check Again (off) | *Open Settings (off)");
+
+    // A question left open goes away with its row.
+    rig.flow->resetting = false;
+    press(actions(), "Reset Access\u2026");
+    rig.flow->step = Step::desktop;
+    EXPECT_FALSE(question());
+    rig.flow->step = Step::accessibility;
+    EXPECT_FALSE(question()) << "asked afresh when the row comes back";
+  }
+}
+
+TEST(SetupContent, ChangesOfTheFlowAreToldOnceAfterTheOperation) {
+  Rig rig;
+  const auto content = SetupContent::create(rig.loop, rig.flow, "", false);
+  std::vector<std::string> seen;
+  const auto handle = content->observe([&] { seen.push_back(content->setupScreen().header); });
+  rig.trusted = true;
+  rig.flow->begin(false); // several properties change
+  EXPECT_TRUE(seen.empty());
+  rig.loop.drain();
+  EXPECT_EQ(seen, std::vector<std::string>{"Step 2 of 4"});
+}
+
+TEST(ReconnectContent, WhatEachScreenShows) {
+  constexpr const char* axDefault = "Your setup is saved. Turn on Tallowmere in Accessibility. If "
+                                    "it\u2019s already on, choose Reset Access and allow this "
+                                    "version again.";
+  const std::string axRow = "Reset Access\u2026 | ~ | Check Again | *Open Settings";
+  const struct {
+    Step step;
+    Phase phase;
+    std::optional<std::string> recovery;
+    std::string title;
+    std::string body;
+    std::string actions;
+  } cases[] = {
+      {Step::accessibility, Phase::upcoming, std::nullopt, "Reconnect Tallowmere", axDefault,
+       axRow},
+      {Step::accessibility, Phase::upcoming, message::stillDenied, "Reconnect Tallowmere",
+       message::stillDenied, axRow},
+      {Step::desktop, Phase::upcoming, std::nullopt, "Checking Desktop\u2026",
+       "If macOS asks, allow access to Desktop. Tallowmere skips folders you\u2019ve already "
+       "allowed.",
+       "\u2026"},
+      {Step::documents, Phase::waiting, std::nullopt, "Checking Documents\u2026",
+       "If macOS asks, allow access to Documents. Tallowmere skips folders you\u2019ve already "
+       "allowed.",
+       "\u2026"},
+      {Step::downloads, Phase::denied, std::nullopt, "Allow access to Downloads",
+       "Turn on Downloads for Tallowmere in Files & Folders, then return here. You can also skip "
+       "this folder.",
+       "Skip this folder | ~ | Check Again | *Open Settings"},
+  };
+  for (const auto& c : cases) {
+    Rig rig;
+    rig.at(c.step, c.phase, true);
+    rig.flow->recoveryMessage = c.recovery;
+    const auto screen = ReconnectContent::create(rig.loop, rig.flow)->reconnectScreen();
+    EXPECT_EQ(screen.title, c.title);
+    EXPECT_EQ(screen.body, c.body) << c.title;
+    EXPECT_EQ(controls(screen.actions), c.actions) << c.title;
+  }
+}
+
+TEST(ReconnectContent, CheckAgainWithoutTrustSaysStillDenied) {
+  Rig rig;
+  rig.at(Step::accessibility, Phase::upcoming, true);
+  const auto content = ReconnectContent::create(rig.loop, rig.flow);
+  press(content->reconnectScreen().actions, "Check Again");
+  EXPECT_EQ(content->reconnectScreen().body, message::stillDenied);
+
+  rig.trusted = true;
+  rig.flow->trustChanged(true);
+  rig.flow->phase = Phase::denied;
+  press(content->reconnectScreen().actions, "Skip this folder");
+  EXPECT_EQ(rig.flow->step(), Step::documents);
+  EXPECT_EQ(content->reconnectScreen().title, "Checking Documents\u2026");
+}
+
+} // namespace
+} // namespace tallowmere::testing
