@@ -8,15 +8,7 @@
 #include "platform/qt/qt_panels.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/qt_status_item.h"
-
-#if __has_include("platform/qt/windows_host.h")
 #include "platform/qt/windows_host.h"
-using ProgramWindows = tallowmere::QtWindows;
-#else
-// Until the desktop's windows are built, the setup and notice windows are kept unseen.
-#include "platform/sim/sim_windows.h"
-using ProgramWindows = tallowmere::SimWindows;
-#endif
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -41,7 +33,7 @@ int main(int argc, char** argv) {
   QtPanels panels;
   QtStatusBar statusBar;
   QtServices services;
-  ProgramWindows windows;
+  QtWindows windows;
   const auto app = App::create({loop, desktop, tree, fs, panels, statusBar, services, windows});
 
   // Launching finishes once the loop runs, so that an alert and a quit at launch both work.

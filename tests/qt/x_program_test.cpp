@@ -61,10 +61,14 @@ TEST(XProgramProcess, StartsInTheTrayAndItsMenusQuitEndsIt) {
 
   ASSERT_TRUE(
       xdotool({"mousemove", "--sync", std::to_string(icon->first), std::to_string(icon->second)}));
-  ASSERT_TRUE(xdotool({"click", "1"}));
+  // A tray icon that has just docked may not take the first click yet; a few tries, each
+  // waiting for the menu, before giving up.
   std::optional<std::pair<int, int>> quit;
-  ASSERT_TRUE(waitUntil([&] { return (quit = lastMenuItem()).has_value(); }))
-      << "the menu did not open";
+  for (int attempt = 0; attempt < 3 && !quit; ++attempt) {
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    waitUntil([&] { return (quit = lastMenuItem()).has_value(); }, 3000);
+  }
+  ASSERT_TRUE(quit) << "the menu did not open";
   // The last item is "Quit Tallowmere".
   ASSERT_TRUE(
       xdotool({"mousemove", "--sync", std::to_string(quit->first), std::to_string(quit->second)}));
