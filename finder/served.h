@@ -13,7 +13,9 @@ inline constexpr std::string_view finderIdentifier = "com.apple.finder";
 
 // Every file manager whose drags are watched; a desktop backend that serves others adds
 // their identifiers here.
-inline constexpr std::array<std::string_view, 1> servedApplications{finderIdentifier};
+// On X11 a file manager is known by the class of its windows (WM_CLASS).
+inline constexpr std::array<std::string_view, 4> servedApplications{
+    finderIdentifier, "Caja", "Pcmanfm", "org.gnome.Nautilus"};
 
 inline bool isServed(std::string_view identifier) {
   return std::find(servedApplications.begin(), servedApplications.end(), identifier) !=

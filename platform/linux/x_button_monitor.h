@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/linux/descriptor_watch.h"
+#include "platform/linux/x_connection.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tallowmere {
+
+// The left button of every pointer, from the XInput 2.2 raw events of the root window on a
+// connection of its own. Raw events reach the root even while another client holds a pointer
+// grab, as the file manager does during a drag.
+class XButtonMonitor final : public EventMonitor {
+public:
+  // Null when the server cannot be reached or lacks XInput 2.2.
+  static std::unique_ptr<XButtonMonitor> install(const std::string& display,
+                                                 const DescriptorWatch& watch,
+                                                 std::function<void(MouseEvent)> handler);
+  ~XButtonMonitor() override;
+
+private:
+  XButtonMonitor(std::unique_ptr<XConnection> connection, std::uint8_t opcode,
+                 std::function<void(MouseEvent)> handler);
+  void drain();
+
+  std::unique_ptr<XConnection> connection_;
+  std::uint8_t opcode_;
+  std::function<void(MouseEvent)> handler_;
+  std::shared_ptr<void> watch_;
+  // Whether this object still exists after a handler call, which may destroy it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool held_ = false;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,182 @@
+#include "platform/linux/x_desktop.h"
+
+#include "platform/linux/x_button_monitor.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tallowmere {
+namespace {
+
+// A drag source answers at once or not at all; the probe asks on the main thread.
+constexpr int conversionTimeoutMs = 100;
+
+bool offersFiles(const std::vector<std::string>& types) {
+  return std::any_of(types.begin(), types.end(), [](const std::string& type) {
+    return type == "text/uri-list" || type == "x-special/gnome-copied-files";
+  });
+}
+
+} // namespace
+
+XDesktop::XDesktop(DescriptorWatch watch, const std::string& display,
+                   const std::string& accessibilityBus)
+    : watch_(std::move(watch)), display_(display), x_(display), accessibility_(accessibilityBus) {}
+
+XDesktop::~XDesktop() {
+  if (requestor_ != XCB_WINDOW_NONE) {
+    xcb_destroy_window(x_.get(), requestor_);
+    xcb_flush(x_.get());
+  }
+}
+
+XDesktop::Pointer XDesktop::query() {
+  const XcbReply<xcb_query_pointer_reply_t> reply(
+      xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
+  if (!reply) return {};
+  return {{static_cast<double>(reply->root_x), baseline() - reply->root_y}, reply->mask};
+}
+
+// The X y of the program's y = 0: the bottom edge of the root window.
+double XDesktop::baseline() {
+  const XcbReply<xcb_get_geometry_reply_t> reply(
+      xcb_get_geometry_reply(x_.get(), xcb_get_geometry(x_.get(), x_.root()), nullptr));
+  return reply ? reply->height : 0;
+}
+
+Point XDesktop::pointer() {
+  return query().at;
+}
+
+std::uint32_t XDesktop::pressedButtons() {
+  const std::uint16_t mask = query().mask;
+  // The order of the program's bits: left, right, then middle.
+  std::uint32_t buttons = 0;
+  if (mask & XCB_BUTTON_MASK_1) buttons |= leftButton;
+  if (mask & XCB_BUTTON_MASK_3) buttons |= 1u << 1;
+  if (mask & XCB_BUTTON_MASK_2) buttons |= 1u << 2;
+  return buttons;
+}
+
+std::vector<Screen> XDesktop::screens() {
+  const XcbReply<xcb_get_geometry_reply_t> root(
+      xcb_get_geometry_reply(x_.get(), xcb_get_geometry(x_.get(), x_.root()), nullptr));
+  if (!root || root->width == 0 || root->height == 0) return {};
+  const double height = root->height;
+  const Rect frame{{0, 0}, {static_cast<double>(root->width), height}};
+  Rect visible = frame;
+  const auto areas = x_.cardinals(x_.root(), x_.atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+  const auto current = x_.cardinals(x_.root(), x_.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+  const std::size_t desktop = current.empty() ? 0 : current.front();
+  if (areas.size() >= 4 * (desktop + 1)) {
+    const auto* area = &areas[4 * desktop];
+    const double x = area[0], y = area[1], w = area[2], h = area[3];
+    if (w > 0 && h > 0) visible = {{x, height - (y + h)}, {w, h}};
+  }
+  return {{frame, visible}};
+}
+
+std::optional<Application> XDesktop::frontmost() {
+  const auto active = x_.cardinals(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+  if (active.empty() || active.front() == XCB_WINDOW_NONE) return std::nullopt;
+  const xcb_window_t window = active.front();
+  Application application;
+  if (const auto names = x_.bytes(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+    // "instance\0class\0"
+    const std::size_t end = names->find('\0');
+    if (end != std::string::npos) {
+      const std::string rest = names->substr(end + 1);
+      application.identifier = rest.substr(0, rest.find('\0'));
+    }
+  }
+  // The server's answer cannot be forged by the client; the property can.
+  if (const auto pid = x_.clientPid(window)) {
+    application.pid = *pid;
+  } else {
+    const auto claimed = x_.cardinals(window, x_.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    if (claimed.empty() || claimed.front() == 0) return std::nullopt;
+    application.pid = static_cast<std::int32_t>(claimed.front());
+  }
+  return application;
+}
+
+std::unique_ptr<EventMonitor> XDesktop::monitor(std::function<void(MouseEvent)> handler) {
+  return XButtonMonitor::install(display_, watch_, std::move(handler));
+}
+
+std::vector<std::string> XDesktop::dragTypes() {
+  if ((query().mask & XCB_BUTTON_MASK_1) == 0) return {};
+  const xcb_atom_t selection = x_.atom("XdndSelection");
+  const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      x_.get(), xcb_get_selection_owner(x_.get(), selection), nullptr));
+  if (!owner || owner->owner == XCB_WINDOW_NONE) return {};
+  // Our own main thread would have to answer the conversion it waits for.
+  if (x_.clientPid(owner->owner) == static_cast<std::int32_t>(::getpid())) return {};
+
+  std::vector<xcb_atom_t> atoms =
+      x_.cardinals(owner->owner, x_.atom("XdndTypeList"), XCB_ATOM_ATOM);
+  if (atoms.empty() && owner->owner != silent_) {
+    if (const auto answer = convert(owner->owner, x_.atom("TARGETS"));
+        answer && answer->type == XCB_ATOM_ATOM && answer->format == 32) {
+      const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.get()));
+      atoms.assign(values, values + xcb_get_property_value_length(answer.get()) / 4);
+    }
+  }
+
+  std::vector<std::string> types;
+  for (const xcb_atom_t atom : atoms) {
+    std::string name = x_.name(atom);
+    if (!name.empty()) types.push_back(std::move(name));
+  }
+  if (offersFiles(types)) types.emplace_back(DragType::fileURL);
+  return types;
+}
+
+// The XDND selection of this owner converted to the target, read and deleted; null when the
+// owner refuses or does not answer in time, and then it is not asked again: the probe asks at
+// every tick of a pause, on the main thread.
+XcbReply<xcb_get_property_reply_t> XDesktop::convert(xcb_window_t owner, xcb_atom_t target) {
+  xcb_connection_t* c = x_.get();
+  if (requestor_ == XCB_WINDOW_NONE) {
+    requestor_ = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor_, x_.root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  }
+  const xcb_atom_t selection = x_.atom("XdndSelection");
+  const xcb_atom_t property = x_.atom("TALLOWMERE_DRAG_TYPES");
+  // Notifications left over from a conversion that timed out.
+  while (const XcbReply<xcb_generic_event_t> stale{xcb_poll_for_event(c)}) {
+  }
+  xcb_convert_selection(c, requestor_, selection, target, property, XCB_CURRENT_TIME);
+  xcb_flush(c);
+
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(conversionTimeoutMs);
+  for (;;) {
+    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+      if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) continue;
+      const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+      if (notify->requestor != requestor_ || notify->selection != selection ||
+          notify->target != target)
+        continue;
+      if (notify->property == XCB_ATOM_NONE) return nullptr;
+      return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
+          c, xcb_get_property(c, 1, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+          nullptr));
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0 || xcb_connection_has_error(c)) {
+      silent_ = owner;
+      return nullptr;
+    }
+    pollfd ready{x_.fd(), POLLIN, 0};
+    ::poll(&ready, 1, static_cast<int>(left));
+  }
+}
+
+} // namespace tallowmere

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/linux/accessibility_switch.h"
+#include "platform/linux/descriptor_watch.h"
+#include "platform/linux/x_connection.h"
+
+#include <string>
+
+namespace tallowmere {
+
+// The desktop of an X11 session: the pointer and the screens from the server, the frontmost
+// application from the window manager (EWMH), the drag from the XDND selection, and the
+// left-button monitor from XInput 2.2 raw events. Its screen space has its origin at the bottom
+// left of the root window. Drags that offer "text/uri-list" or
+// "x-special/gnome-copied-files" also offer DragType::fileURL, as a macOS file drag would.
+// Trust is the desktop's accessibility switch.
+class XDesktop final : public Desktop {
+public:
+  // On the display, or $DISPLAY when it is empty, with trust read on the bus at
+  // `accessibilityBus` (the session bus when it is empty); throws std::system_error when the
+  // X server cannot be reached.
+  XDesktop(DescriptorWatch watch, const std::string& display = {},
+           const std::string& accessibilityBus = {});
+  ~XDesktop() override;
+
+  Point pointer() override;
+  std::uint32_t pressedButtons() override;
+  // The root window, less the window manager's reserved areas (_NET_WORKAREA) in its visible
+  // frame; monitors are not told apart.
+  std::vector<Screen> screens() override;
+  // The active window's (_NET_ACTIVE_WINDOW) class (WM_CLASS, its second string) and the
+  // process the server knows as its client, else its _NET_WM_PID; none without a pid.
+  std::optional<Application> frontmost() override;
+  std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) override;
+  // The XdndSelection owner's XdndTypeList, else its TARGETS, while the left button is held;
+  // empty when the program itself owns the selection. A Qt source that offers three types or
+  // fewer names them only to its target and is not read.
+  std::vector<std::string> dragTypes() override;
+  bool trusted() override { return accessibility_.enabled(); }
+  // Turns the desktop's accessibility switch on, as its own setting does.
+  void promptTrust() override { accessibility_.enable(); }
+
+private:
+  struct Pointer {
+    Point at;
+    std::uint16_t mask = 0;
+  };
+  Pointer query();
+  double baseline();
+  XcbReply<xcb_get_property_reply_t> convert(xcb_window_t owner, xcb_atom_t target);
+
+  DescriptorWatch watch_;
+  std::string display_;
+  XConnection x_;
+  AccessibilitySwitch accessibility_;
+  xcb_window_t requestor_ = XCB_WINDOW_NONE;
+  xcb_window_t silent_ = XCB_WINDOW_NONE; // the last owner that did not answer
+};
+
+} // namespace tallowmere

@@ -1,0 +1,240 @@
+#include "platform/linux/x_desktop.h"
+
+#include "tests/linux/x_test_session.h"
+#include "tests/support/temporary_folder.h"
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+namespace tallowmere {
+namespace {
+
+using testing::Child;
+using testing::xdotool;
+
+// Xvfb's screen, as the session starts it.
+constexpr double width = 1280;
+constexpr double height = 1024;
+
+// Another client of the server, as a file manager would be.
+class Client {
+public:
+  Client() : x_("") {}
+  xcb_connection_t* c() const { return x_.get(); }
+  xcb_window_t root() const { return x_.root(); }
+  xcb_atom_t atom(const std::string& name) { return x_.atom(name); }
+
+  xcb_window_t window(int x, int y) {
+    const xcb_window_t id = xcb_generate_id(c());
+    xcb_create_window(c(), XCB_COPY_FROM_PARENT, id, root(), static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), 200, 150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    return id;
+  }
+  void set(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint8_t format,
+           std::uint32_t count, const void* data) {
+    xcb_change_property(c(), XCB_PROP_MODE_REPLACE, window, property, type, format, count, data);
+    xcb_flush(c());
+  }
+
+private:
+  XConnection x_;
+};
+
+class XDesktopTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!testing::XTestEnvironment::whyNot().empty())
+      GTEST_SKIP() << testing::XTestEnvironment::whyNot();
+    desktop = std::make_unique<XDesktop>(watches.hook(), "", noBus());
+  }
+  void TearDown() override {
+    if (pressed) xdotool({"mouseup", "1"});
+  }
+
+  std::string noBus() { return "unix:path=" + folder.path() + "/no-bus"; }
+
+  bool press() { return pressed = xdotool({"mousedown", "1"}); }
+  bool release() {
+    pressed = false;
+    return xdotool({"mouseup", "1"});
+  }
+  bool moveTo(int x, int y) {
+    return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  }
+
+  testing::TemporaryFolder folder;
+  testing::Watches watches;
+  std::unique_ptr<XDesktop> desktop;
+  bool pressed = false;
+};
+
+class XMonitorTest : public XDesktopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(XMonitorTest, ReportsTheLeftButtonEvenUnderAnotherClientsGrab) {
+  Client other;
+  if (GetParam()) {
+    const XcbReply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
+        other.c(),
+        xcb_grab_pointer(other.c(), 0, other.root(),
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr));
+    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
+  }
+  ASSERT_TRUE(moveTo(300, 300));
+  std::vector<MouseEvent> events;
+  const auto monitor = desktop->monitor([&](MouseEvent event) { events.push_back(event); });
+  ASSERT_TRUE(monitor);
+
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(watches.waitUntil([&] { return !events.empty(); }));
+  EXPECT_EQ(events.front(), MouseEvent::leftDown);
+  EXPECT_EQ(desktop->pressedButtons() & Desktop::leftButton, Desktop::leftButton);
+
+  ASSERT_TRUE(moveTo(340, 310));
+  ASSERT_TRUE(release());
+  ASSERT_TRUE(watches.waitUntil([&] { return events.back() == MouseEvent::leftUp; }));
+  EXPECT_EQ(std::count(events.begin(), events.end(), MouseEvent::leftDown), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), MouseEvent::leftUp), 1);
+  EXPECT_EQ(desktop->pressedButtons(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grab, XMonitorTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Grabbed" : "Free"; });
+
+TEST_F(XDesktopTest, RemovingTheMonitorEndsItsReports) {
+  int events = 0;
+  auto monitor = desktop->monitor([&](MouseEvent) { ++events; });
+  ASSERT_TRUE(monitor);
+  monitor.reset();
+  std::vector<MouseEvent> later;
+  const auto witness = desktop->monitor([&](MouseEvent event) { later.push_back(event); });
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(release());
+  ASSERT_TRUE(watches.waitUntil([&] { return later.size() >= 2; }));
+  EXPECT_EQ(events, 0);
+}
+
+TEST_F(XDesktopTest, PointerInTheProgramsCoordinates) {
+  for (const auto& [x, y] : {std::pair{0, 0}, {100, 200}, {1279, 1023}, {640, 512}}) {
+    ASSERT_TRUE(moveTo(x, y));
+    EXPECT_EQ(desktop->pointer(), (Point{double(x), height - y})) << x << "," << y;
+  }
+}
+
+TEST_F(XDesktopTest, ScreensHaveTheirOriginAtTheBottomLeft) {
+  const auto screens = desktop->screens();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(screens[0].frame, (Rect{{0, 0}, {width, height}}));
+  const Rect visible = screens[0].visibleFrame;
+  EXPECT_GT(visible.size.width, 0);
+  EXPECT_GT(visible.size.height, 0);
+  EXPECT_GE(visible.minX(), 0);
+  EXPECT_GE(visible.minY(), 0);
+  EXPECT_LE(visible.maxX(), width);
+  EXPECT_LE(visible.maxY(), height);
+}
+
+TEST_F(XDesktopTest, FrontmostIsTheActiveWindowsClassAndTheServersPid) {
+  Client other;
+  const xcb_window_t window = other.window(100, 100);
+  const char names[] = "caja\0Caja";
+  other.set(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof names, names);
+  // A pid that a client may claim but the server knows better.
+  const std::uint32_t claimed = 1;
+  other.set(window, other.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &claimed);
+  xcb_map_window(other.c(), window);
+  xcb_flush(other.c());
+
+  const auto activate = [&] {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = other.atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2; // from a pager, which window managers obey
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(other.c(), 0, other.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(other.c());
+  };
+  ASSERT_TRUE(watches.waitUntil([&] {
+    activate();
+    const auto front = desktop->frontmost();
+    return front && front->identifier == "Caja";
+  }));
+  EXPECT_EQ(desktop->frontmost()->pid, ::getpid());
+}
+
+TEST_F(XDesktopTest, NoDragTypesWithoutADragOrFromOurOwnWindows) {
+  EXPECT_TRUE(desktop->dragTypes().empty());
+  ASSERT_TRUE(press());
+  EXPECT_TRUE(desktop->dragTypes().empty()) << "a press that drags nothing";
+
+  Client ours;
+  const xcb_window_t window = ours.window(0, 0);
+  const xcb_atom_t list = ours.atom("text/uri-list");
+  ours.set(window, ours.atom("XdndTypeList"), XCB_ATOM_ATOM, 32, 1, &list);
+  xcb_set_selection_owner(ours.c(), window, ours.atom("XdndSelection"), XCB_CURRENT_TIME);
+  xcb_flush(ours.c());
+  EXPECT_TRUE(desktop->dragTypes().empty());
+}
+
+struct DragCase {
+  const char* name;
+  std::vector<std::string> owner; // the source's mode, then its types
+  std::vector<std::string> expected;
+};
+
+void PrintTo(const DragCase& drag, std::ostream* out) {
+  *out << drag.name;
+}
+
+class XDragTypesTest : public XDesktopTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(XDragTypesTest, AreWhatTheSelectionOwnerNamesWhileTheButtonIsHeld) {
+  const std::string ready = folder.path() + "/ready";
+  std::vector<std::string> argv{TALLOWMERE_XDND_OWNER, GetParam().owner.front(), ready};
+  argv.insert(argv.end(), GetParam().owner.begin() + 1, GetParam().owner.end());
+  const auto source = Child::spawn(argv);
+  ASSERT_TRUE(source);
+  ASSERT_TRUE(watches.waitUntil([&] { return std::filesystem::exists(ready); }));
+  EXPECT_TRUE(desktop->dragTypes().empty()) << "the button is up";
+
+  ASSERT_TRUE(press());
+  EXPECT_EQ(desktop->dragTypes(), GetParam().expected);
+  // A source that did not answer is not waited for again.
+  EXPECT_EQ(desktop->dragTypes(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, XDragTypesTest,
+    ::testing::Values(
+        DragCase{"TypeList",
+                 {"list", "text/uri-list", "text/plain"},
+                 {"text/uri-list", "text/plain", std::string(DragType::fileURL)}},
+        DragCase{"Targets",
+                 {"targets", "TARGETS", "x-special/gnome-copied-files"},
+                 {"TARGETS", "x-special/gnome-copied-files", std::string(DragType::fileURL)}},
+        DragCase{"Text", {"targets", "UTF8_STRING", "text/plain"}, {"UTF8_STRING", "text/plain"}},
+        DragCase{"Silent", {"silent", "text/uri-list"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XDesktopTest, NoTrustWithoutAnAccessibilityBus) {
+  EXPECT_FALSE(desktop->trusted());
+  desktop->promptTrust();
+  EXPECT_FALSE(desktop->trusted());
+}
+
+} // namespace
+} // namespace tallowmere
