@@ -36,6 +36,20 @@ std::optional<std::pair<int, int>> lastMenuItem() {
   return std::nullopt;
 }
 
+// Whether the program shows a window that the window manager manages, as the setup or
+// reconnect window that a launch opens.
+bool showsManagedWindow() {
+  std::istringstream ids(run("xdotool", {"search", "--onlyvisible", "--class", "tallowmere"}));
+  for (std::string id; std::getline(ids, id);) {
+    const std::string info = run("xwininfo", {"-id", id});
+    if (info.find("Override Redirect State: no") != std::string::npos &&
+        info.find("Map State: IsViewable") != std::string::npos &&
+        info.find("  Width: 1\n") == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 bool xdotool(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{*which("xdotool")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -61,12 +75,15 @@ TEST(XProgramProcess, StartsInTheTrayAndItsMenusQuitEndsIt) {
 
   ASSERT_TRUE(
       xdotool({"mousemove", "--sync", std::to_string(icon->first), std::to_string(icon->second)}));
+  // The launch opens the setup or reconnect window; a menu opened before that window comes
+  // up would close as the window takes the focus, so let it come first.
+  waitUntil(showsManagedWindow, 10000);
   // A tray icon that has just docked may not take the first click yet; a few tries, each
   // waiting for the menu, before giving up.
   std::optional<std::pair<int, int>> quit;
   for (int attempt = 0; attempt < 3 && !quit; ++attempt) {
     ASSERT_TRUE(xdotool({"click", "1"}));
-    waitUntil([&] { return (quit = lastMenuItem()).has_value(); }, 3000);
+    waitUntil([&] { return (quit = lastMenuItem()).has_value(); }, 5000);
   }
   ASSERT_TRUE(quit) << "the menu did not open";
   // The last item is "Quit Tallowmere".
