@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/stop_timer.h"
 
 #include "cards/kit.h"
 #include "filing/filing.h"
@@ -23,10 +24,6 @@ constexpr double drift = 60;
 constexpr double dwellTime = 0.18;
 constexpr double leaveDelay = 0.42;
 constexpr double releaseDelay = 0.3;
-
-void stopTimer(std::shared_ptr<Timer>& timer) {
-  if (timer) timer->invalidate();
-}
 
 bool samePath(const std::optional<Url>& a, const std::optional<Url>& b) {
   return a && b && a->path() == b->path();

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/stop_timer.h"
 
 #include "filing/filing.h"
 
@@ -7,10 +8,6 @@ namespace {
 
 constexpr double slowTransferClose = 0.8;
 constexpr double doneClose = 0.65;
-
-void stopTimer(std::shared_ptr<Timer>& timer) {
-  if (timer) timer->invalidate();
-}
 
 } // namespace
 

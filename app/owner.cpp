@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/stop_timer.h"
 
 namespace tallowmere {
 
@@ -51,9 +52,8 @@ std::shared_ptr<CardOwner> App::owner() const {
 }
 
 App::~App() {
-  for (const auto& timer : {dwell, dismiss, watcher, trustTimer}) {
-    if (timer) timer->invalidate();
-  }
+  for (const auto& timer : {dwell, dismiss, watcher, trustTimer})
+    stopTimer(timer);
   probe->stop();
 }
 
