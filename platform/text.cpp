@@ -177,6 +177,15 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
       shared = same;
     }
   });
+  // Keys end in a zero byte and hold no other, so strcmp orders them; the index breaks ties
+  // so that equal names keep their order.
+  const auto before = [&](const Keyed& a, const Keyed& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    const int order = std::strcmp(reinterpret_cast<const char*>(a.key + shared),
+                                  reinterpret_cast<const char*>(b.key + shared));
+    return order != 0 ? order < 0 : a.index < b.index;
+  };
   const auto part = [&](std::size_t t, UCollator* own) {
     const std::size_t begin = std::min(names.size(), t * chunk);
     const std::size_t end = std::min(names.size(), begin + chunk);
@@ -197,17 +206,8 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
       k.head[0] = bigEndian(k.key + shared, rest);
       k.head[1] = rest > 8 ? bigEndian(k.key + shared + 8, rest - 8) : 0;
     }
-    // Keys end in a zero byte and hold no other, so strcmp orders them; the index breaks
-    // ties so that equal names keep their order.
     std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
-              keyed.begin() + static_cast<std::ptrdiff_t>(end),
-              [&](const Keyed& a, const Keyed& b) {
-                if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-                if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-                const int order = std::strcmp(reinterpret_cast<const char*>(a.key + shared),
-                                              reinterpret_cast<const char*>(b.key + shared));
-                return order != 0 ? order < 0 : a.index < b.index;
-              });
+              keyed.begin() + static_cast<std::ptrdiff_t>(end), before);
   };
   if (threads == 1) {
     part(0, collator);
@@ -225,13 +225,6 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
     for (auto& worker : workers)
       worker.join();
   }
-  const auto before = [&](const Keyed& a, const Keyed& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-    const int order = std::strcmp(reinterpret_cast<const char*>(a.key + shared),
-                                  reinterpret_cast<const char*>(b.key + shared));
-    return order != 0 ? order < 0 : a.index < b.index;
-  };
   for (std::size_t width = chunk; width < keyed.size(); width *= 2) {
     for (std::size_t begin = 0; begin + width < keyed.size(); begin += 2 * width) {
       const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(begin);

@@ -4,6 +4,7 @@
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/folder_pinning.h"
 #include "platform/posix/gio_trash.h"
+#include "platform/posix/link_target.h"
 #include "platform/posix/tree_copy.h"
 #include "platform/posix/tree_removal.h"
 #include "platform/system_error.h"
@@ -83,16 +84,7 @@ bool PosixFileSystem::exists(const std::string& path) {
 }
 
 std::string PosixFileSystem::linkTarget(const std::string& path) {
-  std::string target(256, '\0');
-  for (;;) {
-    const ssize_t got = ::readlink(path.c_str(), target.data(), target.size());
-    if (got < 0) throwErrno();
-    if (static_cast<std::size_t>(got) < target.size()) {
-      target.resize(static_cast<std::size_t>(got));
-      return target;
-    }
-    target.resize(target.size() * 2);
-  }
+  return readLinkAt(AT_FDCWD, path.c_str());
 }
 
 std::vector<DirectoryEntry> PosixFileSystem::list(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "platform/posix/directory_reading.h"
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/link_target.h"
 #include "platform/system_error.h"
 
 #include <fcntl.h>
@@ -185,16 +186,8 @@ void copyFile(Copying& copying, int fromFolder, const char* fromName, int toFold
 
 void copyLink(int fromFolder, const char* fromName, int toFolder, const char* toName,
               const struct stat& source) {
-  std::string target(static_cast<std::size_t>(source.st_size > 0 ? source.st_size : 256), '\0');
-  for (;;) {
-    const ssize_t got = ::readlinkat(fromFolder, fromName, target.data(), target.size());
-    if (got < 0) throwErrno();
-    if (static_cast<std::size_t>(got) < target.size()) {
-      target.resize(static_cast<std::size_t>(got));
-      break;
-    }
-    target.resize(target.size() * 2);
-  }
+  const std::string target = readLinkAt(
+      fromFolder, fromName, source.st_size > 0 ? static_cast<std::size_t>(source.st_size) : 256);
   if (::symlinkat(target.c_str(), toFolder, toName) != 0) throwErrno();
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   if (::utimensat(toFolder, toName, times, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();

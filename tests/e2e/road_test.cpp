@@ -1,9 +1,8 @@
 #include "demo/world.h"
+#include "tests/support/small_volume.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
 
 #include <filesystem>
 
@@ -105,23 +104,6 @@ TEST_F(Road, OptionCopiesAndAChangedFolderCopyIsKept) {
   EXPECT_TRUE(std::filesystem::exists(path("Clients/Archive/Sample Folder")));
 }
 
-// A small volume of its own mounted inside the practice tree; needs the administrator.
-class Mounted {
-public:
-  explicit Mounted(const std::string& at) : at_(at) {
-    makeFolders(at);
-    mounted_ = ::mount("tallowmere-e2e", at.c_str(), "tmpfs", 0, "size=1m") == 0;
-  }
-  ~Mounted() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
-private:
-  std::string at_;
-  bool mounted_ = false;
-};
-
 TEST_F(Road, AMoveToAnotherVolumeFailsAndKeepsTheEarlierReceipt) {
   walkDown();
   world.rest(2, "Invoices", 0.1);
@@ -130,7 +112,7 @@ TEST_F(Road, AMoveToAnotherVolumeFailsAndKeepsTheEarlierReceipt) {
   ASSERT_TRUE(world.app->receipt);
   const auto earlier = world.app->receipt->output();
 
-  Mounted usb(path("Clients/USB"));
+  SmallVolume usb(path("Clients/USB"), 1024); // another volume inside the practice tree
   if (!usb.mounted()) GTEST_SKIP() << "mounting a small volume needs the administrator";
   makeFolders(path("Clients/USB/Inbox"));
   world.files->refresh();

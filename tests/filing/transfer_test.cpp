@@ -1,8 +1,8 @@
 #include "filing/filing.h"
 #include "filing/receipt_access.h"
 #include "tests/support/filing_fixture.h"
+#include "tests/support/small_volume.h"
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -277,24 +277,6 @@ TEST_F(Transfer, AMoveBetweenVolumesIsRefusedAndChangesNothing) {
   EXPECT_EQ(readFile(tmp / "root/Dest/Project/Sub/x.txt"), "x");
   EXPECT_TRUE(copied.receipt);
 }
-
-// Runs the test body on a small tmpfs of our own; needs the administrator to mount it.
-class SmallVolume {
-public:
-  SmallVolume(const std::string& at, std::size_t kilobytes) : at_(at) {
-    makeFolders(at);
-    const std::string options = "size=" + std::to_string(kilobytes) + "k";
-    mounted_ = ::mount("tallowmere-test", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallVolume() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
-private:
-  std::string at_;
-  bool mounted_ = false;
-};
 
 TEST_F(Transfer, RunningOutOfSpaceHalfWayLeavesNothing) {
   SmallVolume volume(tmp / "small", 256);
