@@ -1,0 +1,771 @@
+#include "platform/linux/atspi_element_tree.h"
+
+#include "platform/linux/atspi_roles.h"
+#include "platform/linux/folder_location.h"
+#include "platform/linux/x_connection.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <tuple>
+
+// libatspi is not used: its calls share one process-wide time-out and one unguarded connection,
+// while each request here needs its element's own time-out and may come from any thread.
+
+namespace tallowmere {
+namespace {
+
+constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
+constexpr const char* componentInterface = "org.a11y.atspi.Component";
+constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* nullPath = "/org/a11y/atspi/null";
+constexpr const char* registry = "org.a11y.atspi.Registry";
+constexpr const char* fileManagerName = "org.freedesktop.FileManager1";
+
+// AtspiStateType and AtspiRelationType values, fixed by the protocol.
+constexpr unsigned showingState = 25;
+constexpr unsigned editableState = 7;
+constexpr std::uint32_t nodeChildOf = 7;
+constexpr std::uint32_t screenCoordinates = 0;
+constexpr std::uint32_t windowCoordinates = 1;
+
+// Before the hit resolution sets its own; as long as an answer is still worth waiting for.
+constexpr int defaultTimeoutMs = 2000;
+constexpr int descentLimit = 48;
+constexpr std::int32_t scanLimit = 64;
+constexpr std::int32_t innerScanLimit = 8;
+constexpr int ancestorLimit = 24;
+constexpr int entrySearchBudget = 200;
+constexpr int entrySearchDepth = 5;
+constexpr int folderDepthLimit = 32;
+
+struct Unref {
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using Variant = std::unique_ptr<GVariant, Unref>;
+
+// An object on the accessibility bus.
+struct Ref {
+  std::string bus;
+  std::string path;
+  bool operator==(const Ref&) const = default;
+  bool operator<(const Ref& other) const {
+    return std::tie(bus, path) < std::tie(other.bus, other.path);
+  }
+};
+
+std::optional<Ref> refFrom(GVariant* pair) {
+  const gchar* bus = nullptr;
+  const gchar* path = nullptr;
+  g_variant_get(pair, "(&s&o)", &bus, &path);
+  if (bus == nullptr || *bus == '\0' || path == nullptr || std::string_view(path) == nullPath)
+    return std::nullopt;
+  return Ref{bus, path};
+}
+
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+  // Hidden widgets report INT_MIN and unplaced ones -1.
+  bool placed() const { return width > 0 && height > 0 && x != INT_MIN && y != INT_MIN; }
+  bool contains(int px, int py) const {
+    return placed() && px >= x && py >= y && px - x < width && py - y < height;
+  }
+};
+
+// The top-level window under the point, as the X server knows it.
+struct XWindow {
+  xcb_window_t client = XCB_WINDOW_NONE;
+  std::int32_t pid = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string title;
+  std::string objectPath; // a GTK application window's path on the session bus
+};
+
+// What an element found at a point knows of its window.
+struct Window {
+  Ref frame;
+  Ref hit;
+  std::int32_t pid = 0;
+  std::string objectPath;
+};
+
+class AtspiElement final : public ElementObject {
+public:
+  AtspiElement(Ref ref, std::shared_ptr<const Window> window, bool whole = false)
+      : ref(std::move(ref)), window(std::move(window)), whole(whole) {}
+  const Ref ref;
+  const std::shared_ptr<const Window> window; // null for the system-wide element
+  const bool whole;
+  mutable std::atomic<int> timeoutMs{defaultTimeoutMs};
+};
+
+const AtspiElement* cast(const Element& element) {
+  return dynamic_cast<const AtspiElement*>(element.get());
+}
+
+} // namespace
+
+struct AtspiElementTree::State {
+  std::string display;
+  std::string sessionAddress;
+  std::mutex mutex; // everything below, and every request
+  GDBusConnection* session = nullptr;
+  GDBusConnection* bus = nullptr;
+  std::unique_ptr<XConnection> x;
+  std::map<std::string, std::int32_t> pids;
+  std::map<Ref, Ref> entries; // a container, and the location entry found inside it
+
+  ~State() {
+    if (bus != nullptr) g_object_unref(bus);
+    if (session != nullptr) g_object_unref(session);
+  }
+
+  static GDBusConnection* connect(const std::string& address) {
+    GError* error = nullptr;
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (error != nullptr) g_error_free(error);
+    if (connection != nullptr) g_dbus_connection_set_exit_on_close(connection, FALSE);
+    return connection;
+  }
+
+  static void drop(GDBusConnection*& connection) {
+    if (connection != nullptr && g_dbus_connection_is_closed(connection)) {
+      g_object_unref(connection);
+      connection = nullptr;
+    }
+  }
+
+  GDBusConnection* sessionBus() {
+    drop(session);
+    if (session != nullptr) return session;
+    if (sessionAddress.empty()) {
+      GError* error = nullptr;
+      session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+      if (error != nullptr) g_error_free(error);
+      if (session != nullptr) g_dbus_connection_set_exit_on_close(session, FALSE);
+    } else {
+      session = connect(sessionAddress);
+    }
+    return session;
+  }
+
+  XConnection* xServer() {
+    if (x) return x.get();
+    try {
+      x = std::make_unique<XConnection>(display);
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+    return x.get();
+  }
+
+  // The accessibility bus, whose address the session's launcher gives, else the root window.
+  GDBusConnection* accessibilityBus(int timeoutMs) {
+    drop(bus);
+    if (bus != nullptr) return bus;
+    std::string address;
+    if (GDBusConnection* s = sessionBus()) {
+      GError* error = nullptr;
+      GVariant* reply = g_dbus_connection_call_sync(
+          s, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+          G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &error);
+      if (error != nullptr) g_error_free(error);
+      if (reply != nullptr) {
+        const gchar* text = nullptr;
+        g_variant_get(reply, "(&s)", &text);
+        address = text;
+        g_variant_unref(reply);
+      }
+    }
+    if (address.empty()) {
+      if (XConnection* server = xServer())
+        address =
+            server->bytes(server->root(), server->atom("AT_SPI_BUS"), XCB_ATOM_STRING).value_or("");
+    }
+    if (!address.empty()) bus = connect(address);
+    return bus;
+  }
+
+  // --- Calls --------------------------------------------------------------------------------
+
+  static Variant call(GDBusConnection* connection, const std::string& destination,
+                      const std::string& path, const char* interface, const char* method,
+                      GVariant* parameters, const char* replyType, int timeoutMs) {
+    if (connection == nullptr) {
+      if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+      return nullptr;
+    }
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, destination.c_str(), path.c_str(), interface, method, parameters,
+        replyType != nullptr ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        std::max(1, timeoutMs), nullptr, &error);
+    if (error != nullptr) g_error_free(error);
+    return Variant(reply);
+  }
+
+  Variant call(const Ref& ref, const char* interface, const char* method, GVariant* parameters,
+               const char* replyType, int timeoutMs) {
+    return call(bus, ref.bus, ref.path, interface, method, parameters, replyType, timeoutMs);
+  }
+
+  // A property's value, unwrapped from its variant.
+  Variant property(const Ref& ref, const char* interface, const char* name, int timeoutMs) {
+    const Variant reply = call(ref, "org.freedesktop.DBus.Properties", "Get",
+                               g_variant_new("(ss)", interface, name), "(v)", timeoutMs);
+    if (!reply) return nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(reply.get(), "(v)", &value);
+    return Variant(value);
+  }
+
+  std::optional<std::string> roleName(const Ref& ref, int t) {
+    const Variant reply = call(ref, accessibleInterface, "GetRoleName", nullptr, "(s)", t);
+    if (!reply) return std::nullopt;
+    const gchar* text = nullptr;
+    g_variant_get(reply.get(), "(&s)", &text);
+    return std::string(text);
+  }
+
+  std::string name(const Ref& ref, int t) {
+    const Variant value = property(ref, accessibleInterface, "Name", t);
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)) return {};
+    return g_variant_get_string(value.get(), nullptr);
+  }
+
+  std::optional<Ref> parent(const Ref& ref, int t) {
+    const Variant value = property(ref, accessibleInterface, "Parent", t);
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE("(so)"))) return std::nullopt;
+    return refFrom(value.get());
+  }
+
+  std::vector<Ref> children(const Ref& ref, std::int32_t limit, int t) {
+    std::vector<Ref> found;
+    const Variant count = property(ref, accessibleInterface, "ChildCount", t);
+    if (!count || !g_variant_is_of_type(count.get(), G_VARIANT_TYPE_INT32)) return found;
+    const std::int32_t n = std::min(g_variant_get_int32(count.get()), limit);
+    for (std::int32_t i = 0; i < n; ++i) {
+      const Variant reply =
+          call(ref, accessibleInterface, "GetChildAtIndex", g_variant_new("(i)", i), "((so))", t);
+      if (!reply) continue;
+      Variant child(g_variant_get_child_value(reply.get(), 0));
+      if (auto r = refFrom(child.get())) found.push_back(std::move(*r));
+    }
+    return found;
+  }
+
+  std::uint64_t states(const Ref& ref, int t) {
+    const Variant reply = call(ref, accessibleInterface, "GetState", nullptr, "(au)", t);
+    if (!reply) return 0;
+    GVariantIter* words = nullptr;
+    g_variant_get(reply.get(), "(au)", &words);
+    std::uint64_t bits = 0;
+    guint32 word = 0;
+    for (int shift = 0; shift < 64 && g_variant_iter_next(words, "u", &word); shift += 32)
+      bits |= static_cast<std::uint64_t>(word) << shift;
+    g_variant_iter_free(words);
+    return bits;
+  }
+
+  static bool has(std::uint64_t states, unsigned state) { return (states >> state) & 1u; }
+
+  std::optional<Box> extents(const Ref& ref, std::uint32_t coordinates, int t) {
+    const Variant reply = call(ref, componentInterface, "GetExtents",
+                               g_variant_new("(u)", coordinates), "((iiii))", t);
+    if (!reply) return std::nullopt;
+    Box box;
+    g_variant_get(reply.get(), "((iiii))", &box.x, &box.y, &box.width, &box.height);
+    return box;
+  }
+
+  std::optional<Ref> atPoint(const Ref& ref, int x, int y, std::uint32_t coordinates, int t) {
+    const Variant reply = call(ref, componentInterface, "GetAccessibleAtPoint",
+                               g_variant_new("(iiu)", x, y, coordinates), "((so))", t);
+    if (!reply) return std::nullopt;
+    Variant child(g_variant_get_child_value(reply.get(), 0));
+    return refFrom(child.get());
+  }
+
+  std::optional<std::string> text(const Ref& ref, int t) {
+    const Variant reply =
+        call(ref, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)", t);
+    if (!reply) return std::nullopt;
+    const gchar* value = nullptr;
+    g_variant_get(reply.get(), "(&s)", &value);
+    return std::string(value);
+  }
+
+  std::optional<std::int32_t> integer(const Ref& ref, const char* interface, const char* method,
+                                      GVariant* parameters, int t) {
+    const Variant reply = call(ref, interface, method, parameters, "(i)", t);
+    if (!reply) return std::nullopt;
+    std::int32_t value = 0;
+    g_variant_get(reply.get(), "(i)", &value);
+    return value;
+  }
+
+  std::optional<Ref> cellAt(const Ref& table, std::int32_t row, std::int32_t column, int t) {
+    const Variant reply = call(table, "org.a11y.atspi.Table", "GetAccessibleAt",
+                               g_variant_new("(ii)", row, column), "((so))", t);
+    if (!reply) return std::nullopt;
+    Variant cell(g_variant_get_child_value(reply.get(), 0));
+    return refFrom(cell.get());
+  }
+
+  std::vector<Ref> related(const Ref& ref, std::uint32_t relation, int t) {
+    std::vector<Ref> targets;
+    const Variant reply =
+        call(ref, accessibleInterface, "GetRelationSet", nullptr, "(a(ua(so)))", t);
+    if (!reply) return targets;
+    Variant set(g_variant_get_child_value(reply.get(), 0));
+    for (gsize i = 0; i < g_variant_n_children(set.get()); ++i) {
+      Variant entry(g_variant_get_child_value(set.get(), i));
+      Variant type(g_variant_get_child_value(entry.get(), 0));
+      if (g_variant_get_uint32(type.get()) != relation) continue;
+      Variant list(g_variant_get_child_value(entry.get(), 1));
+      for (gsize j = 0; j < g_variant_n_children(list.get()); ++j) {
+        Variant target(g_variant_get_child_value(list.get(), j));
+        if (auto r = refFrom(target.get())) targets.push_back(std::move(*r));
+      }
+    }
+    return targets;
+  }
+
+  // The bus daemon's word, which the process cannot forge.
+  static std::optional<std::int32_t> ownerPid(GDBusConnection* connection, const std::string& name,
+                                              int t) {
+    const Variant reply =
+        call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+             "GetConnectionUnixProcessID", g_variant_new("(s)", name.c_str()), "(u)", t);
+    if (!reply) return std::nullopt;
+    guint32 pid = 0;
+    g_variant_get(reply.get(), "(u)", &pid);
+    return static_cast<std::int32_t>(pid);
+  }
+
+  std::optional<std::int32_t> busPid(const std::string& name, int t) {
+    if (const auto known = pids.find(name); known != pids.end()) return known->second;
+    const auto pid = ownerPid(bus, name, t);
+    if (pid) pids.emplace(name, *pid);
+    return pid;
+  }
+
+  // --- The X side ---------------------------------------------------------------------------
+
+  bool isDragIcon(XConnection& server, xcb_window_t window) {
+    const auto types = server.cardinals(window, server.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    const xcb_atom_t dnd = server.atom("_NET_WM_WINDOW_TYPE_DND");
+    return std::find(types.begin(), types.end(), dnd) != types.end();
+  }
+
+  // The client window inside a window manager's frame: the one with WM_STATE.
+  xcb_window_t clientOf(XConnection& server, xcb_window_t window, int depth) {
+    const xcb_atom_t state = server.atom("WM_STATE");
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        server.get(),
+        xcb_get_property(server.get(), 0, window, state, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        nullptr));
+    if (reply && reply->type != XCB_ATOM_NONE) return window;
+    if (depth == 0) return XCB_WINDOW_NONE;
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(server.get(), xcb_query_tree(server.get(), window), nullptr));
+    if (!tree) return XCB_WINDOW_NONE;
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+      if (const xcb_window_t found = clientOf(server, kids[i], depth - 1); found != XCB_WINDOW_NONE)
+        return found;
+    }
+    return XCB_WINDOW_NONE;
+  }
+
+  std::optional<XWindow> windowAt(int px, int py) {
+    XConnection* server = xServer();
+    if (server == nullptr) return std::nullopt;
+    xcb_connection_t* c = server->get();
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, server->root()), nullptr));
+    if (!tree) return std::nullopt;
+    const xcb_window_t* tops = xcb_query_tree_children(tree.get());
+    // Children come bottom first.
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+      const xcb_window_t top = tops[i];
+      const XcbReply<xcb_get_window_attributes_reply_t> attributes(
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr));
+      if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+          attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+        continue;
+      const XcbReply<xcb_get_geometry_reply_t> geometry(
+          xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
+      if (!geometry) continue;
+      const int border = geometry->border_width;
+      if (px < geometry->x || py < geometry->y ||
+          px >= geometry->x + geometry->width + 2 * border ||
+          py >= geometry->y + geometry->height + 2 * border)
+        continue;
+      if (isDragIcon(*server, top)) continue;
+      xcb_window_t client = clientOf(*server, top, 3);
+      if (client == XCB_WINDOW_NONE) client = top;
+      if (client != top && isDragIcon(*server, client)) continue;
+
+      XWindow found;
+      found.client = client;
+      if (const auto pid = server->clientPid(client)) {
+        found.pid = *pid;
+      } else {
+        const auto claimed =
+            server->cardinals(client, server->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        if (!claimed.empty()) found.pid = static_cast<std::int32_t>(claimed.front());
+      }
+      const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+          c, xcb_translate_coordinates(c, client, server->root(), 0, 0), nullptr));
+      const XcbReply<xcb_get_geometry_reply_t> size(
+          xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
+      if (origin) {
+        found.x = origin->dst_x;
+        found.y = origin->dst_y;
+      }
+      if (size) {
+        found.width = size->width;
+        found.height = size->height;
+      }
+      found.title = server->bytes(client, server->atom("_NET_WM_NAME"), server->atom("UTF8_STRING"))
+                        .value_or("");
+      found.objectPath =
+          server
+              ->bytes(client, server->atom("_GTK_WINDOW_OBJECT_PATH"), server->atom("UTF8_STRING"))
+              .value_or("");
+      return found;
+    }
+    return XWindow{};
+  }
+
+  // --- The element at a point ---------------------------------------------------------------
+
+  std::optional<Ref> application(std::int32_t pid, int t, bool& failed) {
+    const auto apps = children(Ref{registry, rootPath}, 4096, t);
+    if (apps.empty()) {
+      failed = true;
+      return std::nullopt;
+    }
+    for (const auto& app : apps) {
+      if (busPid(app.bus, t) == pid) return Ref{app.bus, rootPath};
+    }
+    return std::nullopt;
+  }
+
+  // GTK 4 places its elements only in window coordinates.
+  bool windowPlaced(const Ref& app, int t) {
+    const Variant toolkit = property(app, "org.a11y.atspi.Application", "ToolkitName", t);
+    const Variant version = property(app, "org.a11y.atspi.Application", "Version", t);
+    if (!toolkit || !version || !g_variant_is_of_type(toolkit.get(), G_VARIANT_TYPE_STRING) ||
+        !g_variant_is_of_type(version.get(), G_VARIANT_TYPE_STRING))
+      return false;
+    const std::string_view name = g_variant_get_string(toolkit.get(), nullptr);
+    const std::string_view number = g_variant_get_string(version.get(), nullptr);
+    return name == "GTK" && number.starts_with("4");
+  }
+
+  // The application's frame that stands for the X window: the one placed and sized as it is.
+  std::optional<Ref> frameOf(const Ref& app, const XWindow& window, std::uint32_t coordinates,
+                             int t) {
+    std::optional<Ref> best;
+    long bestScore = LONG_MAX;
+    for (const auto& frame : children(app, scanLimit, t)) {
+      if (!has(states(frame, t), showingState)) continue;
+      const auto box = extents(frame, coordinates, t);
+      if (!box) continue;
+      long score = std::labs(box->width - window.width) + std::labs(box->height - window.height);
+      if (coordinates == screenCoordinates)
+        score += std::labs(box->x - window.x) + std::labs(box->y - window.y);
+      if (!window.title.empty() && name(frame, t) != window.title) score += 100000;
+      if (score < bestScore) {
+        bestScore = score;
+        best = frame;
+      }
+    }
+    return best;
+  }
+
+  // A child, or a child of an unplaced child (a notebook's page), showing at the point.
+  std::optional<Ref> scan(const Ref& ref, int x, int y, std::uint32_t coordinates, int t) {
+    for (const auto& child : children(ref, scanLimit, t)) {
+      const auto box = extents(child, coordinates, t);
+      if (!box) continue;
+      if (box->placed()) {
+        if (box->contains(x, y) && has(states(child, t), showingState)) return child;
+        continue;
+      }
+      for (const auto& inner : children(child, innerScanLimit, t)) {
+        const auto innerBox = extents(inner, coordinates, t);
+        if (innerBox && innerBox->contains(x, y) && has(states(inner, t), showingState))
+          return inner;
+      }
+    }
+    return std::nullopt;
+  }
+
+  Ref descend(const Ref& frame, int x, int y, std::uint32_t coordinates, int t) {
+    Ref current = frame;
+    std::set<std::string> seen{frame.path};
+    for (int step = 0; step < descentLimit; ++step) {
+      auto next = atPoint(current, x, y, coordinates, t);
+      if (!next || next->bus != current.bus || seen.contains(next->path))
+        next = scan(current, x, y, coordinates, t);
+      if (!next || seen.contains(next->path)) break;
+      seen.insert(next->path);
+      current = std::move(*next);
+    }
+    return current;
+  }
+
+  // --- What a file view's items stand for ---------------------------------------------------
+
+  // The name a cell shows: its own, else that of its first named part (icon and text).
+  std::string cellName(const Ref& cell, int t) {
+    std::string own = name(cell, t);
+    if (!own.empty()) return own;
+    for (const auto& part : children(cell, 4, t)) {
+      own = name(part, t);
+      if (!own.empty()) return own;
+    }
+    return {};
+  }
+
+  // The location entry nearest to the element: searched in each ancestor, outside the branch
+  // already searched, so that each pane of a split window finds its own.
+  std::optional<Url> entryFolder(const Ref& from, int t) {
+    const char* home = std::getenv("HOME");
+    const std::string_view homeFolder = home != nullptr ? home : "";
+    Ref below = from;
+    int budget = entrySearchBudget;
+    for (int up = 0; up < ancestorLimit; ++up) {
+      const auto above = parent(below, t);
+      if (!above || above->path == rootPath) return std::nullopt;
+      if (const auto cached = entries.find(*above); cached != entries.end()) {
+        if (const auto shown = text(cached->second, t)) {
+          if (auto folder = folderFromLocation(*shown, homeFolder)) return folder;
+        }
+        entries.erase(cached);
+      }
+      std::deque<std::pair<Ref, int>> queue;
+      for (auto& child : children(*above, scanLimit, t))
+        if (child != below) queue.emplace_back(std::move(child), 1);
+      while (!queue.empty() && budget > 0) {
+        auto [ref, depth] = std::move(queue.front());
+        queue.pop_front();
+        --budget;
+        const auto role = roleName(ref, t);
+        if ((role == "text" || role == "entry") && has(states(ref, t), editableState)) {
+          if (const auto shown = text(ref, t)) {
+            if (auto folder = folderFromLocation(*shown, homeFolder)) {
+              entries[*above] = ref;
+              return folder;
+            }
+          }
+          continue;
+        }
+        if (depth < entrySearchDepth)
+          for (auto& child : children(ref, scanLimit, t))
+            queue.emplace_back(std::move(child), depth + 1);
+      }
+      below = *above;
+    }
+    return std::nullopt;
+  }
+
+  // The folder that the window's file manager lists for it on the session bus.
+  std::optional<Url> managerFolder(const Window& window, int t) {
+    if (window.objectPath.empty()) return std::nullopt;
+    GDBusConnection* s = sessionBus();
+    // Only the window's own process may speak for it.
+    if (ownerPid(s, fileManagerName, t) != window.pid) return std::nullopt;
+    const Variant reply =
+        call(s, fileManagerName, "/org/freedesktop/FileManager1", "org.freedesktop.DBus.Properties",
+             "Get", g_variant_new("(ss)", fileManagerName, "OpenWindowsWithLocations"), "(v)", t);
+    if (!reply) return std::nullopt;
+    Variant value(g_variant_get_child_value(reply.get(), 0));
+    Variant map(g_variant_get_variant(value.get()));
+    if (!g_variant_is_of_type(map.get(), G_VARIANT_TYPE("a{sas}"))) return std::nullopt;
+    GVariant* locations =
+        g_variant_lookup_value(map.get(), window.objectPath.c_str(), G_VARIANT_TYPE_STRING_ARRAY);
+    if (locations == nullptr) return std::nullopt;
+    const Variant owned(locations);
+    if (g_variant_n_children(locations) == 0) return std::nullopt;
+    const gchar* first = nullptr;
+    g_variant_get_child(locations, 0, "&s", &first);
+    return folderFromLocation(first, "");
+  }
+
+  std::optional<Url> paneFolder(const Ref& from, const Window& window, int t) {
+    if (auto folder = entryFolder(from, t)) return folder;
+    return managerFolder(window, t);
+  }
+
+  // A file view names itself; the sidebars beside it do not.
+  bool isFileView(const Ref& ref, std::initializer_list<std::string_view> roles, int t) {
+    const auto role = roleName(ref, t);
+    if (!role || std::find(roles.begin(), roles.end(), *role) == roles.end()) return false;
+    return !name(ref, t).empty();
+  }
+
+  std::optional<Url> itemURL(const Ref& ref, const Window& window, int t) {
+    const auto role = roleName(ref, t);
+    if (role == "icon") {
+      const auto view = parent(ref, t);
+      if (!view || !isFileView(*view, {"layered pane"}, t)) return std::nullopt;
+      const auto folder = paneFolder(*view, window, t);
+      if (!folder) return std::nullopt;
+      return itemLocation(*folder, name(ref, t));
+    }
+    if (role != "table cell") return std::nullopt;
+
+    Ref cell = ref;
+    auto table = parent(cell, t);
+    if (table && roleName(*table, t) == "table cell") {
+      cell = *table;
+      table = parent(cell, t);
+    }
+    if (!table || !isFileView(*table, {"tree table", "table"}, t)) return std::nullopt;
+    const auto index = integer(cell, accessibleInterface, "GetIndexInParent", nullptr, t);
+    if (!index) return std::nullopt;
+    const auto row =
+        integer(*table, "org.a11y.atspi.Table", "GetRowAtIndex", g_variant_new("(i)", *index), t);
+    if (!row || *row < 0) return std::nullopt;
+    auto current = cellAt(*table, *row, 0, t);
+    if (!current) return std::nullopt;
+
+    // An item of an expanded folder is a node child of that folder's cell.
+    std::deque<std::string> names{cellName(*current, t)};
+    for (int depth = 0;; ++depth) {
+      const auto up = related(*current, nodeChildOf, t);
+      if (up.empty() || up.front() == *table) break;
+      if (depth == folderDepthLimit) return std::nullopt;
+      current = up.front();
+      names.push_front(cellName(*current, t));
+    }
+    auto location = paneFolder(*table, window, t);
+    for (const auto& each : names) {
+      if (!location) break;
+      location = itemLocation(*location, each);
+    }
+    return location;
+  }
+};
+
+AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus)
+    : state_(std::make_unique<State>()) {
+  state_->display = std::move(display);
+  state_->sessionAddress = std::move(sessionBus);
+}
+
+AtspiElementTree::~AtspiElementTree() = default;
+
+Element AtspiElementTree::systemWide() {
+  return std::make_shared<AtspiElement>(Ref{registry, rootPath}, nullptr, true);
+}
+
+ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, float y) {
+  const AtspiElement* whole = cast(systemWide);
+  if (whole == nullptr || !whole->whole || !std::isfinite(x) || !std::isfinite(y))
+    return {cannotComplete, nullptr};
+  const int t = whole->timeoutMs;
+  const int px = static_cast<int>(std::clamp(std::floor(x), -1e6f, 1e6f));
+  const int py = static_cast<int>(std::clamp(std::floor(y), -1e6f, 1e6f));
+
+  const std::lock_guard lock(state_->mutex);
+  const auto window = state_->windowAt(px, py);
+  if (!window) return {cannotComplete, nullptr};
+  if (window->client == XCB_WINDOW_NONE || window->pid == 0) return {};
+  if (state_->accessibilityBus(t) == nullptr) return {cannotComplete, nullptr};
+
+  bool failed = false;
+  const auto app = state_->application(window->pid, t, failed);
+  if (failed) return {cannotComplete, nullptr};
+  if (!app) return {};
+  const bool windowPlaced = state_->windowPlaced(*app, t);
+  const std::uint32_t coordinates = windowPlaced ? windowCoordinates : screenCoordinates;
+  const auto frame = state_->frameOf(*app, *window, coordinates, t);
+  if (!frame) return {};
+  const int ax = windowPlaced ? px - window->x : px;
+  const int ay = windowPlaced ? py - window->y : py;
+  Ref hit = state_->descend(*frame, ax, ay, coordinates, t);
+
+  auto context = std::make_shared<Window>(Window{*frame, hit, window->pid, window->objectPath});
+  return {ElementAtPoint::success, std::make_shared<AtspiElement>(std::move(hit), context)};
+}
+
+std::optional<std::int32_t> AtspiElementTree::pid(const Element& element) {
+  const AtspiElement* e = cast(element);
+  if (e == nullptr || e->whole || !e->window) return std::nullopt;
+  const std::lock_guard lock(state_->mutex);
+  if (state_->accessibilityBus(e->timeoutMs) == nullptr) return std::nullopt;
+  return state_->busPid(e->ref.bus, e->timeoutMs);
+}
+
+std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element,
+                                                          const std::string& name) {
+  const AtspiElement* e = cast(element);
+  if (e == nullptr || e->whole || !e->window) return std::nullopt;
+  const int t = e->timeoutMs;
+  const std::lock_guard lock(state_->mutex);
+  State& s = *state_;
+  if (s.accessibilityBus(t) == nullptr) return std::nullopt;
+  const auto make = [&](Ref ref) -> Element {
+    return std::make_shared<AtspiElement>(std::move(ref), e->window);
+  };
+
+  if (name == "AXRole") {
+    const auto role = s.roleName(e->ref, t);
+    if (!role) return std::nullopt;
+    return axRole(*role);
+  }
+  if (name == "AXTitle") {
+    if (!s.roleName(e->ref, t)) return std::nullopt;
+    return s.name(e->ref, t);
+  }
+  if (name == "AXParent") {
+    auto up = s.parent(e->ref, t);
+    if (!up) return std::nullopt;
+    return make(std::move(*up));
+  }
+  if (name == "AXChildren") {
+    std::vector<Element> list;
+    for (auto& child : s.children(e->ref, scanLimit, t))
+      list.push_back(make(std::move(child)));
+    return list;
+  }
+  if (name == "AXWindow") return make(e->window->frame);
+  if (name == "AXDocument") {
+    if (e->ref != e->window->frame) return std::nullopt;
+    auto folder = s.paneFolder(e->window->hit, *e->window, t);
+    if (!folder) return std::nullopt;
+    return *folder;
+  }
+  if (name == "AXURL") {
+    auto url = s.itemURL(e->ref, *e->window, t);
+    if (!url) return std::nullopt;
+    return *url;
+  }
+  return std::nullopt;
+}
+
+void AtspiElementTree::setTimeout(const Element& element, double seconds) {
+  const AtspiElement* e = cast(element);
+  if (e == nullptr || !std::isfinite(seconds) || seconds <= 0) return;
+  e->timeoutMs = static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000));
+}
+
+} // namespace tallowmere

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/element_tree.h"
+
+#include <memory>
+#include <string>
+
+namespace tallowmere {
+
+// Other applications' elements on the accessibility bus (AT-SPI), for the file managers of an
+// X11 session. The element at a point is found as the toolkits allow: the X window under the
+// point (a drag's icon window skipped), that process's frame on the bus, then the accessible
+// at the point, with window coordinates for GTK 4 and a scan of the children's extents where
+// a toolkit's chain stops. File items carry their location as "AXURL" (the folder shown in
+// their pane joined with their name) and their window carries that folder as "AXDocument":
+// read from the pane's location entry, else from the file manager's
+// org.freedesktop.FileManager1 "OpenWindowsWithLocations" for the window's object path.
+// Every request is one or more bus calls, each bounded by the element's time-out. Safe on any
+// thread.
+class AtspiElementTree final : public ElementTree {
+public:
+  // Errors of the element-at-point request: the bus cannot be reached, or does not answer.
+  static constexpr std::int32_t cannotComplete = -25204;
+
+  // On the X display (or $DISPLAY when empty) and the session bus at this address (or the
+  // session's own when empty); nothing is connected until the first request.
+  explicit AtspiElementTree(std::string display = {}, std::string sessionBus = {});
+  ~AtspiElementTree() override;
+
+  Element systemWide() override;
+  ElementAtPoint elementAt(const Element& systemWide, float x, float y) override;
+  std::optional<std::int32_t> pid(const Element& element) override;
+  std::optional<AttributeValue> attribute(const Element& element, const std::string& name) override;
+  void setTimeout(const Element& element, double seconds) override;
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+} // namespace tallowmere

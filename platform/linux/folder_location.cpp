@@ -1,0 +1,34 @@
+#include "platform/linux/folder_location.h"
+
+#include <string>
+
+namespace tallowmere {
+namespace {
+
+bool oneName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<Url> folderFromLocation(std::string_view text, std::string_view home) {
+  if (text.empty() || text.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos)
+    return std::nullopt;
+  if (text.starts_with('/')) return Url::file(std::string(text), true);
+  if (text == "~" || text.starts_with("~/")) {
+    if (!home.starts_with('/')) return std::nullopt;
+    return Url::file(std::string(home) + std::string(text.substr(1)), true);
+  }
+  if (!text.starts_with("file:")) return std::nullopt;
+  const auto url = Url::parse(text);
+  if (!url || !url->isFileURL()) return std::nullopt;
+  return Url::file(url->path(), true);
+}
+
+std::optional<Url> itemLocation(const Url& folder, std::string_view name) {
+  if (!oneName(name)) return std::nullopt;
+  return folder.appendingName(name, false);
+}
+
+} // namespace tallowmere
