@@ -1,8 +1,11 @@
 // The program on the user's desktop: a tray icon and its cards, no window of its own and no
 // taskbar entry, until "Quit Tallowmere".
 #include "app/app.h"
+#include "platform/linux/atspi_element_tree.h"
 #include "platform/linux/untrusted_element_tree.h"
+#include "platform/linux/x_desktop.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/qt/qt_descriptor_watch.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_loop.h"
 #include "platform/qt/qt_panels.h"
@@ -14,6 +17,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTimer>
+
+#include <memory>
+#include <system_error>
 
 using namespace tallowmere;
 
@@ -27,14 +33,28 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(statusSymbol("folder"));
 
   QtLoop loop;
-  QtDesktop desktop;
-  UntrustedElementTree tree;
+  // Other applications can be watched only on X11; elsewhere the program shows its cards and
+  // honestly asks for the trust it cannot use.
+  std::unique_ptr<Desktop> desktop;
+  std::unique_ptr<ElementTree> tree;
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    try {
+      desktop = std::make_unique<XDesktop>(qtDescriptorWatch());
+      tree = std::make_unique<AtspiElementTree>();
+    } catch (const std::system_error&) {
+      desktop.reset();
+    }
+  }
+  if (!desktop) {
+    desktop = std::make_unique<QtDesktop>();
+    tree = std::make_unique<UntrustedElementTree>();
+  }
   PosixFileSystem fs;
   QtPanels panels;
   QtStatusBar statusBar;
   QtServices services;
   QtWindows windows;
-  const auto app = App::create({loop, desktop, tree, fs, panels, statusBar, services, windows});
+  const auto app = App::create({loop, *desktop, *tree, fs, panels, statusBar, services, windows});
 
   // Launching finishes once the loop runs, so that an alert and a quit at launch both work.
   QTimer::singleShot(0, &application, [&app] { app->applicationDidFinishLaunching(); });

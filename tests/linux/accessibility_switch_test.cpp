@@ -1,5 +1,6 @@
 #include "platform/linux/accessibility_switch.h"
 
+#include "tests/linux/private_bus.h"
 #include "tests/linux/x_test_session.h"
 #include "tests/support/temporary_folder.h"
 
@@ -8,40 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <thread>
 
 namespace tallowmere {
 namespace {
 
-using testing::Child;
-
-// A message bus of the test's own, which activates no services.
-class PrivateBus {
-public:
-  explicit PrivateBus(const std::string& folder) {
-    const auto daemon = testing::which("dbus-daemon");
-    if (!daemon) return;
-    const std::string socket = folder + "/bus";
-    const std::string config = folder + "/bus.conf";
-    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:path=" << socket
-                          << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy>"
-                             "</busconfig>\n";
-    daemon_ = Child::spawn({*daemon, "--nofork", "--config-file=" + config});
-    testing::Watches none;
-    if (daemon_ && none.waitUntil([&] { return std::filesystem::exists(socket); }))
-      address_ = "unix:path=" + socket;
-  }
-  // Empty when the bus could not start.
-  const std::string& address() const { return address_; }
-
-private:
-  std::unique_ptr<Child> daemon_;
-  std::string address_;
-};
+using testing::PrivateBus;
 
 // The accessibility bus launcher's switch, served from a thread of its own so that the
 // switch's blocking calls find it answering.

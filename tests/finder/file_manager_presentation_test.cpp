@@ -1,0 +1,66 @@
+// How the accessibility bus's answers become what the hit resolution reads.
+#include "platform/linux/atspi_roles.h"
+#include "platform/linux/folder_location.h"
+
+#include <gtest/gtest.h>
+
+namespace tallowmere {
+namespace {
+
+TEST(FolderFromLocation, ReadsPathsLocalURLsAndHomeRefusesTheRest) {
+  const struct {
+    const char* text;
+    std::optional<std::string> folder;
+  } cases[] = {
+      {"/tmp/ex/p", "/tmp/ex/p"},
+      {"/tmp/ex/p/", "/tmp/ex/p"},
+      {"/", "/"},
+      {"file:///tmp/My%20Folder", "/tmp/My Folder"},
+      {"file://localhost/srv", "/srv"},
+      {"~", "/home/ann"},
+      {"~/Documents", "/home/ann/Documents"},
+      {"file://elsewhere.example/srv", std::nullopt},
+      {"trash:///", std::nullopt},
+      {"computer:///", std::nullopt},
+      {"smb://server/share", std::nullopt},
+      {"Documents", std::nullopt},
+      {"~ann/Documents", std::nullopt},
+      {"", std::nullopt},
+      {"/tmp/half\ntyped", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto folder = folderFromLocation(c.text, "/home/ann");
+    ASSERT_EQ(folder.has_value(), c.folder.has_value()) << c.text;
+    if (!folder) continue;
+    EXPECT_EQ(folder->path(), *c.folder) << c.text;
+    EXPECT_TRUE(folder->hasDirectoryPath()) << c.text;
+  }
+  EXPECT_FALSE(folderFromLocation(std::string_view("/tmp/a\0b", 8), "/home/ann"));
+  // Without a home of its own the tilde names nothing.
+  EXPECT_FALSE(folderFromLocation("~/Documents", ""));
+}
+
+TEST(ItemLocation, JoinsOneNameAndRefusesWhatCannotBeOne) {
+  const Url folder = Url::file("/tmp/practice", true);
+  EXPECT_EQ(itemLocation(folder, "Juniper Studio")->path(), "/tmp/practice/Juniper Studio");
+  EXPECT_EQ(itemLocation(Url::file("/", true), "tmp")->path(), "/tmp");
+  for (const std::string_view name :
+       {std::string_view(""), std::string_view("."), std::string_view(".."),
+        std::string_view("../etc"), std::string_view("a/b"), std::string_view("a\0b", 3)})
+    EXPECT_FALSE(itemLocation(folder, name)) << name;
+}
+
+TEST(AxRole, MapsTheRolesOfFileViewsAndNamesTheRestUnknown) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"icon", "AXIcon"},          {"table cell", "AXCell"},    {"table row", "AXRow"},
+      {"tree item", "AXRow"},      {"list item", "AXRow"},      {"label", "AXStaticText"},
+      {"push button", "AXButton"}, {"text", "AXTextField"},     {"layered pane", "AXGroup"},
+      {"frame", "AXWindow"},       {"tree table", "AXOutline"}, {"page tab list", "AXTabGroup"},
+      {"", "AXUnknown"},           {"Icon", "AXUnknown"},       {"rocket", "AXUnknown"},
+  };
+  for (const auto& [atspi, ax] : cases)
+    EXPECT_EQ(axRole(atspi), ax) << atspi;
+}
+
+} // namespace
+} // namespace tallowmere

@@ -1,0 +1,279 @@
+// The whole road of a drop with a real file manager: its window on the practice folder, a
+// drag from it that the program watches through the accessibility bus, the cascade of cards,
+// the release on a row, and the undo from the tray menu.
+#include "platform/element_tree.h"
+#include "platform/linux/accessibility_switch.h"
+#include "platform/linux/atspi_element_tree.h"
+#include "platform/linux/x_connection.h"
+#include "tests/linux/private_bus.h"
+#include "tests/linux/x_test_session.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace tallowmere::testing {
+namespace {
+
+constexpr double cardWidth = 174;
+
+struct Manager {
+  const char* program;
+  std::vector<std::string> arguments;
+};
+
+std::ostream& operator<<(std::ostream& out, const Manager& manager) {
+  return out << manager.program;
+}
+
+struct Box {
+  std::string id;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Box&) const = default;
+};
+
+std::string output(const std::vector<std::string>& argv) {
+  std::vector<std::string> resolved = argv;
+  resolved.front() = which(argv.front()).value_or(argv.front());
+  return capture(resolved).value_or("");
+}
+
+// The viewable windows that xdotool finds with these search arguments, placed on the screen.
+std::vector<Box> windows(const std::vector<std::string>& search) {
+  std::vector<std::string> argv{"xdotool", "search", "--onlyvisible"};
+  argv.insert(argv.end(), search.begin(), search.end());
+  std::istringstream ids(output(argv));
+  std::vector<Box> found;
+  for (std::string id; std::getline(ids, id);) {
+    const std::string info = output({"xwininfo", "-id", id});
+    if (info.find("Map State: IsViewable") == std::string::npos) continue;
+    const auto number = [&](const char* key) {
+      const auto at = info.find(key);
+      return at == std::string::npos ? 0 : std::stoi(info.substr(at + std::strlen(key)));
+    };
+    found.push_back({id, number("Absolute upper-left X: "), number("Absolute upper-left Y: "),
+                     number("  Width: "), number("  Height: ")});
+  }
+  return found;
+}
+
+// The program's cards on the screen.
+std::vector<Box> cards() {
+  std::vector<Box> all = windows({"--class", "tallowmere"});
+  std::erase_if(all, [](const Box& box) { return box.width != static_cast<int>(cardWidth); });
+  return all;
+}
+
+// The centre of a card's row, as the cards lay their rows out.
+std::pair<int, int> row(const Box& card, int index) {
+  return {card.x + static_cast<int>(cardWidth / 2), card.y + 25 + 5 + 25 * index + 12};
+}
+
+bool moveTo(std::pair<int, int> at) {
+  return xdotool({"mousemove", "--sync", std::to_string(at.first), std::to_string(at.second)});
+}
+
+// The centre of each item the file manager's window shows, found as the program finds them:
+// through the accessibility tree, by the location each element under a point stands for.
+std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const Box& window) {
+  std::map<std::string, std::vector<std::pair<int, int>>> hits;
+  const Element whole = tree.systemWide();
+  for (int y = window.y + 8; y < window.y + window.height; y += 16) {
+    for (int x = window.x + 8; x < window.x + window.width; x += 16) {
+      const auto hit = tree.elementAt(whole, static_cast<float>(x), static_cast<float>(y));
+      if (!hit.element) continue;
+      const auto url = tree.attribute(hit.element, "AXURL");
+      if (const auto* location = url ? std::get_if<Url>(&*url) : nullptr)
+        hits[location->path()].emplace_back(x, y);
+    }
+  }
+  std::map<std::string, std::pair<int, int>> centres;
+  for (const auto& [path, points] : hits) {
+    long sx = 0, sy = 0;
+    for (const auto& [x, y] : points) {
+      sx += x;
+      sy += y;
+    }
+    const long n = static_cast<long>(points.size());
+    centres[path] = {static_cast<int>(sx / n), static_cast<int>(sy / n)};
+  }
+  return centres;
+}
+
+bool dragUnderWay(XConnection& x) {
+  const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      x.get(), xcb_get_selection_owner(x.get(), x.atom("XdndSelection")), nullptr));
+  return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+bool exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
+
+class FileManagerRoad : public ::testing::TestWithParam<Manager> {};
+
+TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
+  REQUIRE_X();
+  const Manager& manager = GetParam();
+  const auto program = which(manager.program);
+  if (!program)
+    GTEST_SKIP() << manager.program << " is not installed (scripts/bootstrap installs it)";
+
+  TemporaryFolder folder;
+  for (const char* name : {"home", "config/tallowmere", "data", "cache", "runtime"})
+    makeFolders(folder / name);
+  ::chmod((folder / "runtime").c_str(), 0700);
+  std::vector<std::string> environment{"HOME=" + folder / "home",
+                                       "XDG_CONFIG_HOME=" + folder / "config",
+                                       "XDG_DATA_HOME=" + folder / "data",
+                                       "XDG_CACHE_HOME=" + folder / "cache",
+                                       "XDG_RUNTIME_DIR=" + folder / "runtime",
+                                       "GSETTINGS_BACKEND=memory"};
+  PrivateBus bus(folder.path(), PrivateBus::Services::activated, environment);
+  if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
+  environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+  AccessibilitySwitch accessibility(bus.address());
+  accessibility.enable();
+  if (!accessibility.enabled())
+    GTEST_SKIP() << "the accessibility bus cannot start here (at-spi2-core is not installed)";
+
+  // The practice folder, as the program's own practice drop makes it.
+  const std::string practice = folder / "practice";
+  for (const char* name :
+       {"Clients/Juniper Studio/2026/Invoices", "Clients/Juniper Studio/2026/Receipts",
+        "Clients/Juniper Studio/2025", "Clients/Archive", "Clients/Northwind", "Sample Folder"})
+    makeFolders(practice + "/" + name);
+  writeFile(practice + "/Sample.txt", "Disposable drag test");
+  const std::string invoices = practice + "/Clients/Juniper Studio/2026/Invoices";
+
+  std::vector<std::string> argv{*program};
+  argv.insert(argv.end(), manager.arguments.begin(), manager.arguments.end());
+  argv.push_back(practice);
+  const auto fileManager = Child::spawn(argv, environment);
+  ASSERT_TRUE(fileManager);
+  Watches watches;
+  std::vector<Box> shown;
+  watches.waitUntil(
+      [&] {
+        shown = windows({"--name", "^practice$"});
+        return !shown.empty() || fileManager->ended();
+      },
+      20000);
+  if (shown.empty())
+    GTEST_SKIP() << manager.program << " did not show a window on the practice folder here";
+  const Box window = shown.front();
+
+  AtspiElementTree tree({}, bus.address());
+  std::map<std::string, std::pair<int, int>> found;
+  const bool listed = watches.waitUntil(
+      [&] {
+        found = items(tree, window);
+        return found.contains(practice + "/Sample.txt") && found.contains(practice + "/Clients");
+      },
+      20000);
+  ASSERT_TRUE(listed) << "the items of the window were not found through the accessibility bus";
+  const auto sample = found.at(practice + "/Sample.txt");
+  const auto clients = found.at(practice + "/Clients");
+
+  std::ofstream(folder / "config/tallowmere/settings") << "setupComplete=true\n";
+  std::vector<std::string> programEnvironment = environment;
+  programEnvironment.insert(programEnvironment.end(),
+                            {"QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0"});
+  const auto tallowmere = Child::spawn({TALLOWMERE_PROGRAM}, programEnvironment);
+  ASSERT_TRUE(tallowmere);
+  std::optional<std::pair<int, int>> icon;
+  ASSERT_TRUE(
+      watches.waitUntil(
+          [&] { return (icon = dockedIcon("tallowmere")).has_value() || tallowmere->ended(); },
+          15000) &&
+      icon)
+      << "the program's icon never docked in the tray";
+
+  // Press on Sample.txt and drag past the threshold, towards Clients.
+  XConnection x({});
+  ASSERT_TRUE(moveTo(sample));
+  ASSERT_TRUE(xdotool({"mousedown", "1"}));
+  for (int step = 1; step <= 40 && !dragUnderWay(x); ++step) {
+    const auto at = std::pair{sample.first + (clients.first - sample.first) * step / 40,
+                              sample.second + (clients.second - sample.second) * step / 40};
+    ASSERT_TRUE(moveTo(at));
+  }
+  ASSERT_TRUE(dragUnderWay(x)) << "the file manager did not start a drag";
+  ASSERT_TRUE(moveTo(clients));
+
+  // Rest over Clients: its card opens beside the pointer, Archive, Juniper Studio, Northwind.
+  std::vector<Box> open;
+  ASSERT_TRUE(watches.waitUntil([&] { return (open = cards()).size() == 1; }, 15000))
+      << "no card opened over Clients";
+  const Box first = open.front();
+  EXPECT_LT(std::abs(first.x - clients.first), 400);
+  EXPECT_LT(std::abs(first.y - clients.second), 400);
+
+  // Walk down Juniper Studio (row 1), 2026 (row 1 of 2025, 2026) and Invoices (row 0).
+  const auto next = [&](const Box& card, int index) -> std::optional<Box> {
+    const std::size_t before = cards().size();
+    if (!moveTo(row(card, index))) return std::nullopt;
+    std::optional<Box> opened;
+    watches.waitUntil(
+        [&] {
+          const auto now = cards();
+          if (now.size() <= before) return false;
+          for (const auto& each : now)
+            if (each.x != card.x && std::none_of(open.begin(), open.end(),
+                                                 [&](const Box& known) { return known == each; }))
+              opened = each;
+          return opened.has_value();
+        },
+        10000);
+    if (opened) open.push_back(*opened);
+    return opened;
+  };
+  const auto juniper = next(first, 1);
+  ASSERT_TRUE(juniper) << "resting on Juniper Studio opened no card";
+  const auto year = next(*juniper, 1);
+  ASSERT_TRUE(year) << "resting on 2026 opened no card";
+  ASSERT_TRUE(moveTo(row(*year, 0)));
+  const auto [ix, iy] = row(*year, 0);
+  ASSERT_TRUE(moveTo({ix + 2, iy}));
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
+
+  ASSERT_TRUE(watches.waitUntil([&] {
+    return exists(invoices + "/Sample.txt") && !exists(practice + "/Sample.txt");
+  })) << "Sample.txt was not filed into Invoices";
+  EXPECT_EQ(readFile(invoices + "/Sample.txt"), "Disposable drag test");
+
+  // "Undo Last Move" from the tray menu: the third item that can be chosen.
+  ASSERT_TRUE(moveTo(*icon));
+  ASSERT_TRUE(xdotool({"click", "1"}));
+  ASSERT_TRUE(watches.waitUntil(
+      [&] {
+        const auto menus = windows({"--class", "tallowmere"});
+        return std::any_of(menus.begin(), menus.end(), [&](const Box& box) {
+          return box.width > 60 && box.width != static_cast<int>(cardWidth) &&
+                 std::abs(box.x - icon->first) < 400;
+        });
+      },
+      10000))
+      << "the tray menu did not open";
+  ASSERT_TRUE(xdotool({"key", "Down", "Down", "Down", "Return"}));
+  EXPECT_TRUE(watches.waitUntil([&] {
+    return exists(practice + "/Sample.txt") && !exists(invoices + "/Sample.txt");
+  })) << "Undo Last Move did not put Sample.txt back";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileManagers, FileManagerRoad,
+                         ::testing::Values(Manager{"caja", {"--no-desktop"}}),
+                         [](const ::testing::TestParamInfo<Manager>& info) {
+                           return std::string(info.param.program);
+                         });
+
+} // namespace
+} // namespace tallowmere::testing
