@@ -34,6 +34,8 @@ constexpr const char* fileManagerName = "org.freedesktop.FileManager1";
 // AtspiStateType and AtspiRelationType values, fixed by the protocol.
 constexpr unsigned showingState = 25;
 constexpr unsigned editableState = 7;
+constexpr unsigned visibleState = 30;
+constexpr std::uint32_t labelledBy = 2;
 constexpr std::uint32_t nodeChildOf = 7;
 constexpr std::uint32_t screenCoordinates = 0;
 constexpr std::uint32_t windowCoordinates = 1;
@@ -87,7 +89,8 @@ struct XWindow {
   std::int32_t pid = 0;
   int x = 0, y = 0, width = 0, height = 0;
   std::string title;
-  std::string objectPath; // a GTK application window's path on the session bus
+  std::string objectPath;                    // a GTK application window's path on the session bus
+  std::optional<std::pair<int, int>> margin; // left and top of _GTK_FRAME_EXTENTS
 };
 
 // What an element found at a point knows of its window.
@@ -233,11 +236,11 @@ struct AtspiElementTree::State {
   }
 
   std::optional<std::string> roleName(const Ref& ref, int t) {
-    const Variant reply = call(ref, accessibleInterface, "GetRoleName", nullptr, "(s)", t);
+    const Variant reply = call(ref, accessibleInterface, "GetRole", nullptr, "(u)", t);
     if (!reply) return std::nullopt;
-    const gchar* text = nullptr;
-    g_variant_get(reply.get(), "(&s)", &text);
-    return std::string(text);
+    guint32 role = 0;
+    g_variant_get(reply.get(), "(u)", &role);
+    return std::string(atspiRoleName(role));
   }
 
   std::string name(const Ref& ref, int t) {
@@ -299,13 +302,24 @@ struct AtspiElementTree::State {
     return refFrom(child.get());
   }
 
-  std::optional<std::string> text(const Ref& ref, int t) {
+  std::optional<std::string> textRange(const Ref& ref, std::int32_t end, int t) {
     const Variant reply =
-        call(ref, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)", t);
+        call(ref, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, end), "(s)", t);
     if (!reply) return std::nullopt;
     const gchar* value = nullptr;
     g_variant_get(reply.get(), "(&s)", &value);
     return std::string(value);
+  }
+
+  std::optional<std::string> text(const Ref& ref, int t) {
+    auto all = textRange(ref, -1, t);
+    if (!all || !all->empty()) return all;
+    // GTK 4 gives the text only by its length.
+    const Variant count = property(ref, "org.a11y.atspi.Text", "CharacterCount", t);
+    if (!count || !g_variant_is_of_type(count.get(), G_VARIANT_TYPE_INT32) ||
+        g_variant_get_int32(count.get()) <= 0)
+      return all;
+    return textRange(ref, g_variant_get_int32(count.get()), t);
   }
 
   std::optional<std::int32_t> integer(const Ref& ref, const char* interface, const char* method,
@@ -391,10 +405,22 @@ struct AtspiElementTree::State {
     return XCB_WINDOW_NONE;
   }
 
+  // The client connection that owns the XDND selection while a drag is under way: its
+  // override-redirect windows are then the drag's icons, whatever their type says.
+  std::optional<std::uint32_t> dragSource(XConnection& server) {
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        server.get(), xcb_get_selection_owner(server.get(), server.atom("XdndSelection")),
+        nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
+    return owner->owner & ~xcb_get_setup(server.get())->resource_id_mask;
+  }
+
   std::optional<XWindow> windowAt(int px, int py) {
     XConnection* server = xServer();
     if (server == nullptr) return std::nullopt;
     xcb_connection_t* c = server->get();
+    const auto source = dragSource(*server);
+    const std::uint32_t clientBits = ~xcb_get_setup(c)->resource_id_mask;
     const XcbReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c, xcb_query_tree(c, server->root()), nullptr));
     if (!tree) return std::nullopt;
@@ -416,6 +442,7 @@ struct AtspiElementTree::State {
           py >= geometry->y + geometry->height + 2 * border)
         continue;
       if (isDragIcon(*server, top)) continue;
+      if (attributes->override_redirect && source && (top & clientBits) == *source) continue;
       xcb_window_t client = clientOf(*server, top, 3);
       if (client == XCB_WINDOW_NONE) client = top;
       if (client != top && isDragIcon(*server, client)) continue;
@@ -443,6 +470,10 @@ struct AtspiElementTree::State {
       }
       found.title = server->bytes(client, server->atom("_NET_WM_NAME"), server->atom("UTF8_STRING"))
                         .value_or("");
+      if (const auto extents =
+              server->cardinals(client, server->atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+          extents.size() == 4)
+        found.margin = std::pair{static_cast<int>(extents[0]), static_cast<int>(extents[2])};
       found.objectPath =
           server
               ->bytes(client, server->atom("_GTK_WINDOW_OBJECT_PATH"), server->atom("UTF8_STRING"))
@@ -479,9 +510,9 @@ struct AtspiElementTree::State {
   }
 
   // The application's frame that stands for the X window: the one placed and sized as it is.
-  std::optional<Ref> frameOf(const Ref& app, const XWindow& window, std::uint32_t coordinates,
-                             int t) {
-    std::optional<Ref> best;
+  std::optional<std::pair<Ref, Box>> frameOf(const Ref& app, const XWindow& window,
+                                             std::uint32_t coordinates, int t) {
+    std::optional<std::pair<Ref, Box>> best;
     long bestScore = LONG_MAX;
     for (const auto& frame : children(app, scanLimit, t)) {
       if (!has(states(frame, t), showingState)) continue;
@@ -493,37 +524,44 @@ struct AtspiElementTree::State {
       if (!window.title.empty() && name(frame, t) != window.title) score += 100000;
       if (score < bestScore) {
         bestScore = score;
-        best = frame;
+        best = std::pair{frame, *box};
       }
     }
     return best;
   }
 
-  // A child, or a child of an unplaced child (a notebook's page), showing at the point.
-  std::optional<Ref> scan(const Ref& ref, int x, int y, std::uint32_t coordinates, int t) {
+  // Shown on the screen: GTK 4 marks only its windows as showing, and their parts as visible.
+  bool shown(const Ref& ref, bool windowPlaced, int t) {
+    const std::uint64_t bits = states(ref, t);
+    return has(bits, showingState) || (windowPlaced && has(bits, visibleState));
+  }
+
+  // A child, or a child of an unplaced child, shown at the point.
+  std::optional<Ref> scan(const Ref& ref, int x, int y, std::uint32_t coordinates,
+                          bool windowPlaced, int t) {
     for (const auto& child : children(ref, scanLimit, t)) {
+      // A page of a stack (GTK 4) has no place of its own; a notebook's (GTK 2 and 3) an
+      // empty one.
       const auto box = extents(child, coordinates, t);
-      if (!box) continue;
-      if (box->placed()) {
-        if (box->contains(x, y) && has(states(child, t), showingState)) return child;
+      if (box && box->placed()) {
+        if (box->contains(x, y) && shown(child, windowPlaced, t)) return child;
         continue;
       }
       for (const auto& inner : children(child, innerScanLimit, t)) {
         const auto innerBox = extents(inner, coordinates, t);
-        if (innerBox && innerBox->contains(x, y) && has(states(inner, t), showingState))
-          return inner;
+        if (innerBox && innerBox->contains(x, y) && shown(inner, windowPlaced, t)) return inner;
       }
     }
     return std::nullopt;
   }
 
-  Ref descend(const Ref& frame, int x, int y, std::uint32_t coordinates, int t) {
+  Ref descend(const Ref& frame, int x, int y, std::uint32_t coordinates, bool windowPlaced, int t) {
     Ref current = frame;
     std::set<std::string> seen{frame.path};
     for (int step = 0; step < descentLimit; ++step) {
       auto next = atPoint(current, x, y, coordinates, t);
       if (!next || next->bus != current.bus || seen.contains(next->path))
-        next = scan(current, x, y, coordinates, t);
+        next = scan(current, x, y, coordinates, windowPlaced, t);
       if (!next || seen.contains(next->path)) break;
       seen.insert(next->path);
       current = std::move(*next);
@@ -609,41 +647,83 @@ struct AtspiElementTree::State {
     return folderFromLocation(first, "");
   }
 
+  // The file manager's own word first: it is two calls, where the search for an entry may
+  // be a few hundred.
   std::optional<Url> paneFolder(const Ref& from, const Window& window, int t) {
-    if (auto folder = entryFolder(from, t)) return folder;
-    return managerFolder(window, t);
+    if (auto folder = managerFolder(window, t)) return folder;
+    return entryFolder(from, t);
   }
 
-  // A file view names itself; the sidebars beside it do not.
-  bool isFileView(const Ref& ref, std::initializer_list<std::string_view> roles, int t) {
-    const auto role = roleName(ref, t);
-    if (!role || std::find(roles.begin(), roles.end(), *role) == roles.end()) return false;
-    return !name(ref, t).empty();
+  std::optional<std::int32_t> columns(const Ref& table, int t) {
+    const Variant count = property(table, "org.a11y.atspi.Table", "NColumns", t);
+    if (!count || !g_variant_is_of_type(count.get(), G_VARIANT_TYPE_INT32)) return std::nullopt;
+    return g_variant_get_int32(count.get());
+  }
+
+  // A table of files: the sidebars beside one have a single column and no name; a GTK 4 grid
+  // has no table interface at all.
+  bool isFileTable(const Ref& table, int t) {
+    const auto role = roleName(table, t);
+    if (role != "table" && role != "tree table") return false;
+    const auto count = columns(table, t);
+    return !count || *count >= 2 || !name(table, t).empty();
+  }
+
+  // The name of an item's row in a GTK 4 column view: that of the widget the row is labelled
+  // by, else of its first cell's content.
+  std::string rowName(const Ref& row, int t) {
+    for (const auto& label : related(row, labelledBy, t)) {
+      std::string named = name(label, t);
+      if (!named.empty()) return named;
+    }
+    const auto cells = children(row, 1, t);
+    if (cells.empty()) return {};
+    const auto content = children(cells.front(), 1, t);
+    return content.empty() ? std::string() : name(content.front(), t);
+  }
+
+  std::optional<Url> inFolder(const Ref& view, const Window& window, std::string_view item, int t) {
+    const auto folder = paneFolder(view, window, t);
+    if (!folder) return std::nullopt;
+    return itemLocation(*folder, item);
   }
 
   std::optional<Url> itemURL(const Ref& ref, const Window& window, int t) {
     const auto role = roleName(ref, t);
     if (role == "icon") {
+      // An icon view: GTK 3 names its icons, GTK 2 gives their names as text.
       const auto view = parent(ref, t);
-      if (!view || !isFileView(*view, {"layered pane"}, t)) return std::nullopt;
-      const auto folder = paneFolder(*view, window, t);
-      if (!folder) return std::nullopt;
-      return itemLocation(*folder, name(ref, t));
+      if (!view || roleName(*view, t) != "layered pane") return std::nullopt;
+      std::string item = name(ref, t);
+      if (item.empty()) item = text(ref, t).value_or("");
+      return inFolder(*view, window, item, t);
+    }
+    if (role == "table row") {
+      const auto list = parent(ref, t);
+      if (!list || roleName(*list, t) != "list") return std::nullopt;
+      return inFolder(*list, window, rowName(ref, t), t);
     }
     if (role != "table cell") return std::nullopt;
 
     Ref cell = ref;
     auto table = parent(cell, t);
+    bool inner = false;
     if (table && roleName(*table, t) == "table cell") {
+      inner = true;
       cell = *table;
       table = parent(cell, t);
     }
-    if (!table || !isFileView(*table, {"tree table", "table"}, t)) return std::nullopt;
+    if (!table || !isFileTable(*table, t)) return std::nullopt;
     const auto index = integer(cell, accessibleInterface, "GetIndexInParent", nullptr, t);
     if (!index) return std::nullopt;
     const auto row =
         integer(*table, "org.a11y.atspi.Table", "GetRowAtIndex", g_variant_new("(i)", *index), t);
-    if (!row || *row < 0) return std::nullopt;
+    if (!row) {
+      // A GTK 4 grid: each item's cell holds one named after the item.
+      if (!inner) return std::nullopt;
+      return inFolder(*table, window, name(ref, t), t);
+    }
+    if (*row < 0) return std::nullopt;
     auto current = cellAt(*table, *row, 0, t);
     if (!current) return std::nullopt;
 
@@ -697,13 +777,22 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
   if (!app) return {};
   const bool windowPlaced = state_->windowPlaced(*app, t);
   const std::uint32_t coordinates = windowPlaced ? windowCoordinates : screenCoordinates;
-  const auto frame = state_->frameOf(*app, *window, coordinates, t);
-  if (!frame) return {};
-  const int ax = windowPlaced ? px - window->x : px;
-  const int ay = windowPlaced ? py - window->y : py;
-  Ref hit = state_->descend(*frame, ax, ay, coordinates, t);
+  const auto found = state_->frameOf(*app, *window, coordinates, t);
+  if (!found) return {};
+  const auto& [frame, box] = *found;
+  int ax = px, ay = py;
+  if (windowPlaced) {
+    // The window's own coordinates start inside the border that the toolkit draws around it
+    // (its shadow, or a solid border without a compositor).
+    const auto [left, top] =
+        window->margin.value_or(std::pair{std::max(0, (window->width - box.width) / 2),
+                                          std::max(0, (window->height - box.height) / 2)});
+    ax = px - window->x - left;
+    ay = py - window->y - top;
+  }
+  Ref hit = state_->descend(frame, ax, ay, coordinates, windowPlaced, t);
 
-  auto context = std::make_shared<Window>(Window{*frame, hit, window->pid, window->objectPath});
+  auto context = std::make_shared<Window>(Window{frame, hit, window->pid, window->objectPath});
   return {ElementAtPoint::success, std::make_shared<AtspiElement>(std::move(hit), context)};
 }
 

@@ -62,5 +62,16 @@ TEST(AxRole, MapsTheRolesOfFileViewsAndNamesTheRestUnknown) {
     EXPECT_EQ(axRole(atspi), ax) << atspi;
 }
 
+// GTK 4 names a panel "group" in GetRoleName; the numbers say what each toolkit means.
+TEST(AtspiRoleName, NamesRolesByTheirProtocolNumbers) {
+  EXPECT_EQ(atspiRoleName(39), "panel");
+  EXPECT_EQ(atspiRoleName(56), "table cell");
+  EXPECT_EQ(atspiRoleName(26), "icon");
+  EXPECT_EQ(atspiRoleName(90), "table row");
+  EXPECT_EQ(atspiRoleName(61), "text");
+  EXPECT_EQ(atspiRoleName(0), "");
+  EXPECT_EQ(atspiRoleName(100000), "");
+}
+
 } // namespace
 } // namespace tallowmere

@@ -28,6 +28,7 @@ constexpr double cardWidth = 174;
 struct Manager {
   const char* program;
   std::vector<std::string> arguments;
+  std::vector<std::string> environment;
 };
 
 std::ostream& operator<<(std::ostream& out, const Manager& manager) {
@@ -157,7 +158,10 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   std::vector<std::string> argv{*program};
   argv.insert(argv.end(), manager.arguments.begin(), manager.arguments.end());
   argv.push_back(practice);
-  const auto fileManager = Child::spawn(argv, environment);
+  std::vector<std::string> managerEnvironment = environment;
+  managerEnvironment.insert(managerEnvironment.end(), manager.environment.begin(),
+                            manager.environment.end());
+  const auto fileManager = Child::spawn(argv, managerEnvironment);
   ASSERT_TRUE(fileManager);
   Watches watches;
   std::vector<Box> shown;
@@ -269,11 +273,13 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   })) << "Undo Last Move did not put Sample.txt back";
 }
 
-INSTANTIATE_TEST_SUITE_P(FileManagers, FileManagerRoad,
-                         ::testing::Values(Manager{"caja", {"--no-desktop"}}),
-                         [](const ::testing::TestParamInfo<Manager>& info) {
-                           return std::string(info.param.program);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FileManagers, FileManagerRoad,
+    ::testing::Values(Manager{"caja", {"--no-desktop"}, {}},
+                      Manager{"nautilus", {"--new-window"}, {}},
+                      // GTK 2 loads its accessibility bridge only when asked to.
+                      Manager{"pcmanfm", {}, {"GTK_MODULES=gail:atk-bridge"}}),
+    [](const ::testing::TestParamInfo<Manager>& info) { return std::string(info.param.program); });
 
 } // namespace
 } // namespace tallowmere::testing
