@@ -45,6 +45,7 @@ constexpr int defaultTimeoutMs = 2000;
 constexpr int descentLimit = 48;
 constexpr std::int32_t scanLimit = 64;
 constexpr std::int32_t innerScanLimit = 8;
+constexpr std::size_t scanCandidates = 3;
 constexpr int ancestorLimit = 24;
 constexpr int entrySearchBudget = 200;
 constexpr int entrySearchDepth = 5;
@@ -536,37 +537,52 @@ struct AtspiElementTree::State {
     return has(bits, showingState) || (windowPlaced && has(bits, visibleState));
   }
 
-  // A child, or a child of an unplaced child, shown at the point.
-  std::optional<Ref> scan(const Ref& ref, int x, int y, std::uint32_t coordinates,
-                          bool windowPlaced, int t) {
+  // The children, or children of an unplaced child, shown at the point; a few at most.
+  std::vector<Ref> scan(const Ref& ref, int x, int y, std::uint32_t coordinates, bool windowPlaced,
+                        int t) {
+    std::vector<Ref> found;
+    const auto take = [&](const Ref& candidate, const std::optional<Box>& box) {
+      if (box && box->contains(x, y) && shown(candidate, windowPlaced, t))
+        found.push_back(candidate);
+      return found.size() == scanCandidates;
+    };
     for (const auto& child : children(ref, scanLimit, t)) {
       // A page of a stack (GTK 4) has no place of its own; a notebook's (GTK 2 and 3) an
       // empty one.
       const auto box = extents(child, coordinates, t);
       if (box && box->placed()) {
-        if (box->contains(x, y) && shown(child, windowPlaced, t)) return child;
+        if (take(child, box)) break;
         continue;
       }
-      for (const auto& inner : children(child, innerScanLimit, t)) {
-        const auto innerBox = extents(inner, coordinates, t);
-        if (innerBox && innerBox->contains(x, y) && shown(inner, windowPlaced, t)) return inner;
-      }
+      for (const auto& inner : children(child, innerScanLimit, t))
+        if (take(inner, extents(inner, coordinates, t))) return found;
     }
-    return std::nullopt;
+    return found;
   }
 
-  Ref descend(const Ref& frame, int x, int y, std::uint32_t coordinates, bool windowPlaced, int t) {
-    Ref current = frame;
-    std::set<std::string> seen{frame.path};
-    for (int step = 0; step < descentLimit; ++step) {
-      auto next = atPoint(current, x, y, coordinates, t);
-      if (!next || next->bus != current.bus || seen.contains(next->path))
-        next = scan(current, x, y, coordinates, windowPlaced, t);
-      if (!next || seen.contains(next->path)) break;
+  struct Reached {
+    Ref ref;
+    int depth = 0;
+  };
+
+  // The deepest element that the toolkit's own hit test, or the scan where it stops, reaches.
+  // A stack's hidden pages may keep their old places (GTK 4), so every candidate of a scan is
+  // followed and the one that leads deepest wins.
+  Reached descend(const Ref& from, int depth, int x, int y, std::uint32_t coordinates,
+                  bool windowPlaced, std::set<std::string>& seen, int t) {
+    if (depth >= descentLimit) return {from, depth};
+    const auto next = atPoint(from, x, y, coordinates, t);
+    if (next && next->bus == from.bus && !seen.contains(next->path)) {
       seen.insert(next->path);
-      current = std::move(*next);
+      return descend(*next, depth + 1, x, y, coordinates, windowPlaced, seen, t);
     }
-    return current;
+    Reached best{from, depth};
+    for (const auto& candidate : scan(from, x, y, coordinates, windowPlaced, t)) {
+      if (!seen.insert(candidate.path).second) continue;
+      Reached reached = descend(candidate, depth + 1, x, y, coordinates, windowPlaced, seen, t);
+      if (reached.depth > best.depth) best = std::move(reached);
+    }
+    return best;
   }
 
   // --- What a file view's items stand for ---------------------------------------------------
@@ -790,7 +806,8 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
     ax = px - window->x - left;
     ay = py - window->y - top;
   }
-  Ref hit = state_->descend(frame, ax, ay, coordinates, windowPlaced, t);
+  std::set<std::string> seen{frame.path};
+  Ref hit = state_->descend(frame, 0, ax, ay, coordinates, windowPlaced, seen, t).ref;
 
   auto context = std::make_shared<Window>(Window{frame, hit, window->pid, window->objectPath});
   return {ElementAtPoint::success, std::make_shared<AtspiElement>(std::move(hit), context)};

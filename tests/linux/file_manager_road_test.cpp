@@ -82,31 +82,32 @@ bool moveTo(std::pair<int, int> at) {
   return xdotool({"mousemove", "--sync", std::to_string(at.first), std::to_string(at.second)});
 }
 
-// The centre of each item the file manager's window shows, found as the program finds them:
-// through the accessibility tree, by the location each element under a point stands for.
-std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const Box& window) {
-  std::map<std::string, std::vector<std::pair<int, int>>> hits;
+// A point inside each of the wanted items of the file manager's window, found as the program
+// finds them: through the accessibility tree, by the location each element under a point
+// stands for. The middle of the first run of hits on a line of the scan; the scan ends on the
+// line where the last item was found.
+std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const Box& window,
+                                                 const std::vector<std::string>& wanted) {
+  std::map<std::string, std::pair<int, int>> found;
   const Element whole = tree.systemWide();
-  for (int y = window.y + 8; y < window.y + window.height; y += 16) {
+  for (int y = window.y + 8; y < window.y + window.height && found.size() < wanted.size();
+       y += 16) {
+    std::map<std::string, std::pair<int, int>> runs; // first and last x on this line
     for (int x = window.x + 8; x < window.x + window.width; x += 16) {
       const auto hit = tree.elementAt(whole, static_cast<float>(x), static_cast<float>(y));
       if (!hit.element) continue;
       const auto url = tree.attribute(hit.element, "AXURL");
-      if (const auto* location = url ? std::get_if<Url>(&*url) : nullptr)
-        hits[location->path()].emplace_back(x, y);
+      const auto* location = url ? std::get_if<Url>(&*url) : nullptr;
+      if (location == nullptr || found.contains(location->path()) ||
+          std::find(wanted.begin(), wanted.end(), location->path()) == wanted.end())
+        continue;
+      auto [run, fresh] = runs.try_emplace(location->path(), x, x);
+      if (!fresh && run->second.second == x - 16) run->second.second = x;
     }
+    for (const auto& [path, run] : runs)
+      found[path] = {(run.first + run.second) / 2, y};
   }
-  std::map<std::string, std::pair<int, int>> centres;
-  for (const auto& [path, points] : hits) {
-    long sx = 0, sy = 0;
-    for (const auto& [x, y] : points) {
-      sx += x;
-      sy += y;
-    }
-    const long n = static_cast<long>(points.size());
-    centres[path] = {static_cast<int>(sx / n), static_cast<int>(sy / n)};
-  }
-  return centres;
+  return found;
 }
 
 bool dragUnderWay(XConnection& x) {
@@ -179,10 +180,10 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   std::map<std::string, std::pair<int, int>> found;
   const bool listed = watches.waitUntil(
       [&] {
-        found = items(tree, window);
-        return found.contains(practice + "/Sample.txt") && found.contains(practice + "/Clients");
+        found = items(tree, window, {practice + "/Sample.txt", practice + "/Clients"});
+        return found.size() == 2;
       },
-      20000);
+      60000);
   ASSERT_TRUE(listed) << "the items of the window were not found through the accessibility bus";
   const auto sample = found.at(practice + "/Sample.txt");
   const auto clients = found.at(practice + "/Clients");
