@@ -1,5 +1,7 @@
 #include "platform/linux/accessibility_switch.h"
 
+#include "platform/linux/bus_connection.h"
+
 #include <gio/gio.h>
 
 namespace tallowmere {
@@ -15,43 +17,17 @@ constexpr int timeoutMs = 500;
 } // namespace
 
 struct AccessibilitySwitch::Bus {
-  std::string address;
-  GDBusConnection* connection = nullptr;
-
-  ~Bus() {
-    if (connection != nullptr) g_object_unref(connection);
-  }
-
-  // Connected again after the bus went away; null while it cannot be reached.
-  GDBusConnection* get() {
-    if (connection != nullptr && g_dbus_connection_is_closed(connection)) {
-      g_object_unref(connection);
-      connection = nullptr;
-    }
-    if (connection != nullptr) return connection;
-    GError* error = nullptr;
-    if (address.empty()) {
-      connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    } else {
-      connection = g_dbus_connection_new_for_address_sync(
-          address.c_str(),
-          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-          nullptr, nullptr, &error);
-    }
-    if (error != nullptr) g_error_free(error);
-    if (connection != nullptr) g_dbus_connection_set_exit_on_close(connection, FALSE);
-    return connection;
-  }
+  explicit Bus(std::string address) : connection(std::move(address)) {}
+  BusConnection connection;
 };
 
 AccessibilitySwitch::AccessibilitySwitch(std::string address)
-    : bus_(std::make_unique<Bus>(Bus{std::move(address)})) {}
+    : bus_(std::make_unique<Bus>(std::move(address))) {}
 
 AccessibilitySwitch::~AccessibilitySwitch() = default;
 
 bool AccessibilitySwitch::enabled() {
-  GDBusConnection* connection = bus_->get();
+  GDBusConnection* connection = bus_->connection.get();
   if (connection == nullptr) return false;
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
@@ -70,7 +46,7 @@ bool AccessibilitySwitch::enabled() {
 }
 
 void AccessibilitySwitch::enable() {
-  GDBusConnection* connection = bus_->get();
+  GDBusConnection* connection = bus_->connection.get();
   if (connection == nullptr) return;
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(

@@ -1,6 +1,7 @@
 #include "platform/linux/atspi_element_tree.h"
 
 #include "platform/linux/atspi_roles.h"
+#include "platform/linux/bus_connection.h"
 #include "platform/linux/folder_location.h"
 #include "platform/linux/x_connection.h"
 
@@ -119,52 +120,19 @@ const AtspiElement* cast(const Element& element) {
 } // namespace
 
 struct AtspiElementTree::State {
-  std::string display;
-  std::string sessionAddress;
+  State(std::string display, std::string sessionAddress)
+      : display(std::move(display)), session(std::move(sessionAddress)) {}
+
+  const std::string display;
   std::mutex mutex; // everything below, and every request
-  GDBusConnection* session = nullptr;
-  GDBusConnection* bus = nullptr;
+  BusConnection session;
+  std::unique_ptr<BusConnection> accessibility;
+  GDBusConnection* bus = nullptr; // accessibility's, for this request
   std::unique_ptr<XConnection> x;
   std::map<std::string, std::int32_t> pids;
   std::map<Ref, Ref> entries; // a container, and the location entry found inside it
 
-  ~State() {
-    if (bus != nullptr) g_object_unref(bus);
-    if (session != nullptr) g_object_unref(session);
-  }
-
-  static GDBusConnection* connect(const std::string& address) {
-    GError* error = nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (error != nullptr) g_error_free(error);
-    if (connection != nullptr) g_dbus_connection_set_exit_on_close(connection, FALSE);
-    return connection;
-  }
-
-  static void drop(GDBusConnection*& connection) {
-    if (connection != nullptr && g_dbus_connection_is_closed(connection)) {
-      g_object_unref(connection);
-      connection = nullptr;
-    }
-  }
-
-  GDBusConnection* sessionBus() {
-    drop(session);
-    if (session != nullptr) return session;
-    if (sessionAddress.empty()) {
-      GError* error = nullptr;
-      session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-      if (error != nullptr) g_error_free(error);
-      if (session != nullptr) g_dbus_connection_set_exit_on_close(session, FALSE);
-    } else {
-      session = connect(sessionAddress);
-    }
-    return session;
-  }
+  GDBusConnection* sessionBus() { return session.get(); }
 
   XConnection* xServer() {
     if (x) return x.get();
@@ -178,7 +146,7 @@ struct AtspiElementTree::State {
 
   // The accessibility bus, whose address the session's launcher gives, else the root window.
   GDBusConnection* accessibilityBus(int timeoutMs) {
-    drop(bus);
+    bus = accessibility ? accessibility->get() : nullptr;
     if (bus != nullptr) return bus;
     std::string address;
     if (GDBusConnection* s = sessionBus()) {
@@ -199,7 +167,9 @@ struct AtspiElementTree::State {
         address =
             server->bytes(server->root(), server->atom("AT_SPI_BUS"), XCB_ATOM_STRING).value_or("");
     }
-    if (!address.empty()) bus = connect(address);
+    if (address.empty()) return nullptr;
+    accessibility = std::make_unique<BusConnection>(address);
+    bus = accessibility->get();
     return bus;
   }
 
@@ -762,10 +732,7 @@ struct AtspiElementTree::State {
 };
 
 AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus)
-    : state_(std::make_unique<State>()) {
-  state_->display = std::move(display);
-  state_->sessionAddress = std::move(sessionBus);
-}
+    : state_(std::make_unique<State>(std::move(display), std::move(sessionBus))) {}
 
 AtspiElementTree::~AtspiElementTree() = default;
 
