@@ -130,7 +130,9 @@ struct AtspiElementTree::State {
   GDBusConnection* bus = nullptr; // accessibility's, for this request
   std::unique_ptr<XConnection> x;
   std::map<std::string, std::int32_t> pids;
-  std::map<Ref, Ref> entries; // a container, and the location entry found inside it
+  std::map<Ref, Ref> entries;                // a container, and the location entry found inside it
+  unsigned addresses = 0;                    // accessibility buses looked up
+  std::pair<unsigned, unsigned> known{0, 0}; // the bus that the two above are of
 
   GDBusConnection* sessionBus() { return session.get(); }
 
@@ -144,10 +146,23 @@ struct AtspiElementTree::State {
     return x.get();
   }
 
+  // A new bus, or the same one started again, hands out the same unique names to other
+  // processes.
+  void forgetOtherBuses() {
+    const auto current = std::pair{addresses, accessibility ? accessibility->made() : 0u};
+    if (current == known) return;
+    known = current;
+    pids.clear();
+    entries.clear();
+  }
+
   // The accessibility bus, whose address the session's launcher gives, else the root window.
   GDBusConnection* accessibilityBus(int timeoutMs) {
     bus = accessibility ? accessibility->get() : nullptr;
-    if (bus != nullptr) return bus;
+    if (bus != nullptr) {
+      forgetOtherBuses();
+      return bus;
+    }
     std::string address;
     if (GDBusConnection* s = sessionBus()) {
       GError* error = nullptr;
@@ -169,7 +184,9 @@ struct AtspiElementTree::State {
     }
     if (address.empty()) return nullptr;
     accessibility = std::make_unique<BusConnection>(address);
+    ++addresses;
     bus = accessibility->get();
+    forgetOtherBuses();
     return bus;
   }
 

@@ -23,8 +23,10 @@ GDBusConnection* BusConnection::get() {
         nullptr, nullptr, &error);
   }
   if (error != nullptr) g_error_free(error);
+  if (connection_ == nullptr) return nullptr;
+  ++made_;
   // A bus that goes away must not end the program.
-  if (connection_ != nullptr) g_dbus_connection_set_exit_on_close(connection_, FALSE);
+  g_dbus_connection_set_exit_on_close(connection_, FALSE);
   return connection_;
 }
 

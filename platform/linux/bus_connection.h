@@ -17,10 +17,13 @@ public:
 
   // Null while the bus cannot be reached.
   GDBusConnection* get();
+  // How many connections have been made: a new one may meet other peers under old names.
+  unsigned made() const { return made_; }
 
 private:
   std::string address_;
   GDBusConnection* connection_ = nullptr;
+  unsigned made_ = 0;
 };
 
 } // namespace tallowmere

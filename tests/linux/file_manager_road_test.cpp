@@ -255,19 +255,25 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   })) << "Sample.txt was not filed into Invoices";
   EXPECT_EQ(readFile(invoices + "/Sample.txt"), "Disposable drag test");
 
-  // "Undo Last Move" from the tray menu: the third item that can be chosen.
-  ASSERT_TRUE(moveTo(*icon));
-  ASSERT_TRUE(xdotool({"click", "1"}));
-  ASSERT_TRUE(watches.waitUntil(
-      [&] {
-        const auto menus = windows({"--class", "tallowmere"});
-        return std::any_of(menus.begin(), menus.end(), [&](const Box& box) {
-          return box.width > 60 && box.width != static_cast<int>(cardWidth) &&
-                 std::abs(box.x - icon->first) < 400;
-        });
-      },
-      10000))
-      << "the tray menu did not open";
+  // "Undo Last Move" from the tray menu: the third item that can be chosen. The tray may have
+  // laid its icons out again since the program docked, so the icon is looked up anew; a few
+  // tries, each waiting for the menu, as a freshly docked icon may miss a click.
+  const auto menuOpen = [&] {
+    const auto menus = windows({"--class", "tallowmere"});
+    return std::any_of(menus.begin(), menus.end(), [&](const Box& box) {
+      return box.width > 60 && box.width != static_cast<int>(cardWidth) &&
+             std::abs(box.x - icon->first) < 400;
+    });
+  };
+  bool menu = false;
+  for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+    icon = dockedIcon("tallowmere");
+    ASSERT_TRUE(icon) << "the program's icon left the tray";
+    ASSERT_TRUE(moveTo(*icon));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    menu = watches.waitUntil(menuOpen, 5000);
+  }
+  ASSERT_TRUE(menu) << "the tray menu did not open";
   ASSERT_TRUE(xdotool({"key", "Down", "Down", "Down", "Return"}));
   EXPECT_TRUE(watches.waitUntil([&] {
     return exists(practice + "/Sample.txt") && !exists(invoices + "/Sample.txt");

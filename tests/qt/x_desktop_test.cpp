@@ -158,9 +158,17 @@ TEST_F(XTray, TheIconDocksWithItsTooltipAndItsMenuEndsTheProgram) {
       << "the tray icon never docked";
   EXPECT_EQ(item.icon().toolTip().toStdString(), "Tallowmere \u00B7 Accessibility needed");
 
-  ASSERT_TRUE(pointerTo(QPointF(docked->first, docked->second)));
-  ASSERT_TRUE(xdotool({"click", "1"}));
-  ASSERT_TRUE(waitUntil([&] { return item.menu().isVisible(); })) << "the menu did not open";
+  // The tray may lay its icons out again as those of earlier tests leave it: each try clicks
+  // the icon's place of the moment.
+  bool open = false;
+  for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+    docked = dockedIcon("qt_x_tests");
+    ASSERT_TRUE(docked) << "the tray icon left the tray";
+    ASSERT_TRUE(pointerTo(QPointF(docked->first, docked->second)));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    open = waitUntil([&] { return item.menu().isVisible(); }, 3000);
+  }
+  ASSERT_TRUE(open) << "the menu did not open";
   std::vector<std::string> titles;
   for (const QAction* action : item.menu().actions()) {
     if (!action->isSeparator()) titles.push_back(action->text().toStdString());

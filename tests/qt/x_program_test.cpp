@@ -73,15 +73,18 @@ TEST(XProgramProcess, StartsInTheTrayAndItsMenusQuitEndsIt) {
       << "the icon never docked in the tray";
   EXPECT_FALSE(program->ended());
 
-  ASSERT_TRUE(
-      xdotool({"mousemove", "--sync", std::to_string(icon->first), std::to_string(icon->second)}));
   // The launch opens the setup or reconnect window; a menu opened before that window comes
   // up would close as the window takes the focus, so let it come first.
   waitUntil(showsManagedWindow, 10000);
-  // A tray icon that has just docked may not take the first click yet; a few tries, each
-  // waiting for the menu, before giving up.
+  // A tray icon that has just docked may not take the first click yet, and the tray may lay
+  // its icons out again as others leave it: a few tries, each at the icon's place of the
+  // moment and each waiting for the menu, before giving up.
   std::optional<std::pair<int, int>> quit;
   for (int attempt = 0; attempt < 3 && !quit; ++attempt) {
+    icon = dockedIcon("tallowmere");
+    ASSERT_TRUE(icon) << "the icon left the tray";
+    ASSERT_TRUE(xdotool(
+        {"mousemove", "--sync", std::to_string(icon->first), std::to_string(icon->second)}));
     ASSERT_TRUE(xdotool({"click", "1"}));
     waitUntil([&] { return (quit = lastMenuItem()).has_value(); }, 5000);
   }
