@@ -101,6 +101,7 @@ struct Window {
   Ref hit;
   std::int32_t pid = 0;
   std::string objectPath;
+  std::string title;
 };
 
 class AtspiElement final : public ElementObject {
@@ -644,10 +645,13 @@ struct AtspiElementTree::State {
         g_variant_lookup_value(map.get(), window.objectPath.c_str(), G_VARIANT_TYPE_STRING_ARRAY);
     if (locations == nullptr) return std::nullopt;
     const Variant owned(locations);
-    if (g_variant_n_children(locations) == 0) return std::nullopt;
-    const gchar* first = nullptr;
-    g_variant_get_child(locations, 0, "&s", &first);
-    return folderFromLocation(first, "");
+    std::vector<std::string> listed;
+    for (gsize i = 0; i < g_variant_n_children(locations); ++i) {
+      const gchar* location = nullptr;
+      g_variant_get_child(locations, i, "&s", &location);
+      listed.emplace_back(location);
+    }
+    return shownFolder(listed, window.title);
   }
 
   // The file manager's own word first: it is two calls, where the search for an entry may
@@ -793,7 +797,8 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
   std::set<std::string> seen{frame.path};
   Ref hit = state_->descend(frame, 0, ax, ay, coordinates, windowPlaced, seen, t).ref;
 
-  auto context = std::make_shared<Window>(Window{frame, hit, window->pid, window->objectPath});
+  auto context =
+      std::make_shared<Window>(Window{frame, hit, window->pid, window->objectPath, window->title});
   return {ElementAtPoint::success, std::make_shared<AtspiElement>(std::move(hit), context)};
 }
 

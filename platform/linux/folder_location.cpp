@@ -26,6 +26,19 @@ std::optional<Url> folderFromLocation(std::string_view text, std::string_view ho
   return Url::file(url->path(), true);
 }
 
+std::optional<Url> shownFolder(const std::vector<std::string>& locations, std::string_view title) {
+  std::optional<Url> shown;
+  for (const auto& location : locations) {
+    auto folder = folderFromLocation(location, "");
+    if (!folder) continue;
+    if (locations.size() == 1) return folder;
+    if (title.empty() || folder->lastPathComponent() != title) continue;
+    if (shown) return std::nullopt;
+    shown = std::move(folder);
+  }
+  return shown;
+}
+
 std::optional<Url> itemLocation(const Url& folder, std::string_view name) {
   if (!oneName(name)) return std::nullopt;
   return folder.appendingName(name, false);

@@ -40,6 +40,21 @@ TEST(FolderFromLocation, ReadsPathsLocalURLsAndHomeRefusesTheRest) {
   EXPECT_FALSE(folderFromLocation("~/Documents", ""));
 }
 
+TEST(ShownFolder, IsTheOnlyTabOrTheOneInFrontByItsTitle) {
+  const std::string p3 = "file:///tmp/ex/p3";
+  const std::string clients = "file:///tmp/ex/p3/Clients";
+  const auto path = [](const std::optional<Url>& url) { return url ? url->path() : "<none>"; };
+  EXPECT_EQ(path(shownFolder({p3}, "whatever the title says")), "/tmp/ex/p3");
+  EXPECT_EQ(path(shownFolder({p3, clients}, "Clients")), "/tmp/ex/p3/Clients");
+  EXPECT_EQ(path(shownFolder({p3, clients}, "p3")), "/tmp/ex/p3");
+  // Two tabs of folders with one name, or a title that names none of them, tell nothing.
+  EXPECT_EQ(path(shownFolder({"file:///a/Invoices", "file:///b/Invoices"}, "Invoices")), "<none>");
+  EXPECT_EQ(path(shownFolder({p3, clients}, "Home")), "<none>");
+  EXPECT_EQ(path(shownFolder({p3, clients}, "")), "<none>");
+  EXPECT_EQ(path(shownFolder({}, "p3")), "<none>");
+  EXPECT_EQ(path(shownFolder({"trash:///"}, "Trash")), "<none>");
+}
+
 TEST(ItemLocation, JoinsOneNameAndRefusesWhatCannotBeOne) {
   const Url folder = Url::file("/tmp/practice", true);
   EXPECT_EQ(itemLocation(folder, "Juniper Studio")->path(), "/tmp/practice/Juniper Studio");
