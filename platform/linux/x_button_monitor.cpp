@@ -7,9 +7,17 @@
 namespace tallowmere {
 namespace {
 
-// Raw events carry the device's own button numbers; 1 is the left button of a right-handed
-// mapping.
-constexpr std::uint32_t leftDetail = 1;
+// The core button that stands for the left one, whichever hand the pointer mapping serves.
+constexpr std::uint8_t primary = 1;
+
+// The core pointer mapping: the logical button of each physical one.
+std::vector<std::uint8_t> pointerMapping(xcb_connection_t* c) {
+  const XcbReply<xcb_get_pointer_mapping_reply_t> reply(
+      xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr));
+  if (!reply) return {};
+  const std::uint8_t* map = xcb_get_pointer_mapping_map(reply.get());
+  return {map, map + xcb_get_pointer_mapping_map_length(reply.get())};
+}
 
 } // namespace
 
@@ -44,6 +52,7 @@ std::unique_ptr<XButtonMonitor> XButtonMonitor::install(const std::string& displ
   std::unique_ptr<XButtonMonitor> monitor(
       new XButtonMonitor(std::move(connection), extension->major_opcode, std::move(handler)));
   XButtonMonitor* self = monitor.get();
+  monitor->mapping_ = pointerMapping(c);
   monitor->watch_ = watch(monitor->connection_->fd(), [self] { self->drain(); });
   if (!monitor->watch_) return nullptr;
   return monitor;
@@ -67,18 +76,25 @@ void XButtonMonitor::drain() {
       if (xcb_connection_has_error(connection_->get())) watch_.reset();
       return;
     }
-    if ((event->response_type & 0x7f) != XCB_GE_GENERIC) continue;
+    const std::uint8_t type = event->response_type & 0x7f;
+    // A left-handed user swaps the buttons in the core mapping (xmodmap, the desktop's
+    // setting), which the server tells every client of.
+    if (type == XCB_MAPPING_NOTIFY &&
+        reinterpret_cast<const xcb_mapping_notify_event_t*>(event.get())->request ==
+            XCB_MAPPING_POINTER)
+      mapping_ = pointerMapping(connection_->get());
+    if (type != XCB_GE_GENERIC) continue;
     const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event.get());
     if (generic->extension != opcode_) continue;
     const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event.get());
     switch (generic->event_type) {
     case XCB_INPUT_RAW_BUTTON_PRESS:
-      if (raw->detail != leftDetail) break;
+      if (!isLeft(raw->detail)) break;
       held_ = true;
       handler_(MouseEvent::leftDown);
       break;
     case XCB_INPUT_RAW_BUTTON_RELEASE:
-      if (raw->detail != leftDetail) break;
+      if (!isLeft(raw->detail)) break;
       held_ = false;
       handler_(MouseEvent::leftUp);
       break;
@@ -89,6 +105,14 @@ void XButtonMonitor::drain() {
       break;
     }
   }
+}
+
+// Raw events carry the physical button, before the core mapping that the pointer query's mask
+// has been through.
+bool XButtonMonitor::isLeft(std::uint32_t detail) const {
+  if (detail == 0) return false;
+  if (detail > mapping_.size()) return detail == primary;
+  return mapping_[detail - 1] == primary;
 }
 
 } // namespace tallowmere

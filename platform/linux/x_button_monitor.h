@@ -7,11 +7,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tallowmere {
 
-// The left button of every pointer, from the XInput 2.2 raw events of the root window on a
-// connection of its own. Raw events reach the root even while another client holds a pointer
+// The left button of every pointer, as the core pointer mapping makes it (the right one of a
+// left-handed mapping), from the XInput 2.2 raw events of the root window on a connection of
+// its own. Raw events reach the root even while another client holds a pointer
 // grab, as the file manager does during a drag.
 class XButtonMonitor final : public EventMonitor {
 public:
@@ -25,6 +27,7 @@ private:
   XButtonMonitor(std::unique_ptr<XConnection> connection, std::uint8_t opcode,
                  std::function<void(MouseEvent)> handler);
   void drain();
+  bool isLeft(std::uint32_t detail) const;
 
   std::unique_ptr<XConnection> connection_;
   std::uint8_t opcode_;
@@ -33,6 +36,7 @@ private:
   // Whether this object still exists after a handler call, which may destroy it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool held_ = false;
+  std::vector<std::uint8_t> mapping_;
 };
 
 } // namespace tallowmere

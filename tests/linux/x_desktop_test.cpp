@@ -111,6 +111,57 @@ TEST_P(XMonitorTest, ReportsTheLeftButtonEvenUnderAnotherClientsGrab) {
 INSTANTIATE_TEST_SUITE_P(Grab, XMonitorTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Grabbed" : "Free"; });
 
+// The core pointer mapping with the left and right buttons swapped while it lives, as a
+// left-handed user's desktop sets it.
+class LeftHanded {
+public:
+  LeftHanded() {
+    const XcbReply<xcb_get_pointer_mapping_reply_t> reply(
+        xcb_get_pointer_mapping_reply(x_.c(), xcb_get_pointer_mapping(x_.c()), nullptr));
+    if (!reply || xcb_get_pointer_mapping_map_length(reply.get()) < 3) return;
+    const std::uint8_t* map = xcb_get_pointer_mapping_map(reply.get());
+    saved_.assign(map, map + xcb_get_pointer_mapping_map_length(reply.get()));
+    std::vector<std::uint8_t> swapped = saved_;
+    std::swap(swapped[0], swapped[2]);
+    set_ = apply(swapped);
+  }
+  ~LeftHanded() {
+    if (set_) apply(saved_);
+  }
+  bool set() const { return set_; }
+
+private:
+  bool apply(const std::vector<std::uint8_t>& map) {
+    const XcbReply<xcb_set_pointer_mapping_reply_t> reply(xcb_set_pointer_mapping_reply(
+        x_.c(), xcb_set_pointer_mapping(x_.c(), static_cast<std::uint8_t>(map.size()), map.data()),
+        nullptr));
+    return reply && reply->status == XCB_MAPPING_STATUS_SUCCESS;
+  }
+  Client x_;
+  std::vector<std::uint8_t> saved_;
+  bool set_ = false;
+};
+
+TEST_F(XDesktopTest, ALeftHandedMappingMakesTheRightButtonTheLeftOne) {
+  // Not where other tests begin: a move with --sync to where the pointer is waits for ever.
+  ASSERT_TRUE(moveTo(360, 330));
+  std::vector<MouseEvent> events;
+  const auto monitor = desktop->monitor([&](MouseEvent event) { events.push_back(event); });
+  ASSERT_TRUE(monitor);
+  const LeftHanded swapped;
+  ASSERT_TRUE(swapped.set());
+
+  // The physical left button is now the right one: no report.
+  ASSERT_TRUE(xdotool({"click", "1"}));
+  // The physical right button is the left one, down and up.
+  ASSERT_TRUE(xdotool({"mousedown", "3"}));
+  ASSERT_TRUE(watches.waitUntil([&] { return !events.empty(); }));
+  EXPECT_EQ(desktop->pressedButtons() & Desktop::leftButton, Desktop::leftButton);
+  ASSERT_TRUE(xdotool({"mouseup", "3"}));
+  ASSERT_TRUE(watches.waitUntil([&] { return events.size() >= 2; }));
+  EXPECT_EQ(events, (std::vector{MouseEvent::leftDown, MouseEvent::leftUp}));
+}
+
 TEST_F(XDesktopTest, RemovingTheMonitorEndsItsReports) {
   int events = 0;
   auto monitor = desktop->monitor([&](MouseEvent) { ++events; });
