@@ -4,6 +4,7 @@
 #include "platform/linux/bus_connection.h"
 #include "platform/linux/folder_location.h"
 #include "platform/linux/x_connection.h"
+#include "platform/linux/x_monitors.h"
 
 #include <gio/gio.h>
 
@@ -766,10 +767,15 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
   if (whole == nullptr || !whole->whole || !std::isfinite(x) || !std::isfinite(y))
     return {cannotComplete, nullptr};
   const int t = whole->timeoutMs;
-  const int px = static_cast<int>(std::clamp(std::floor(x), -1e6f, 1e6f));
-  const int py = static_cast<int>(std::clamp(std::floor(y), -1e6f, 1e6f));
-
   const std::lock_guard lock(state_->mutex);
+  XConnection* server = state_->xServer();
+  if (server == nullptr) return {cannotComplete, nullptr};
+  // Accessibility coordinates start at the primary monitor's top left; the root window's
+  // pixels at its own.
+  const auto all = monitors(*server);
+  const XMonitor primary = all.empty() ? XMonitor{} : all.front();
+  const int px = static_cast<int>(std::clamp(std::floor(x), -1e6f, 1e6f)) + primary.x;
+  const int py = static_cast<int>(std::clamp(std::floor(y), -1e6f, 1e6f)) + primary.y;
   const auto window = state_->windowAt(px, py);
   if (!window) return {cannotComplete, nullptr};
   if (window->client == XCB_WINDOW_NONE || window->pid == 0) return {};

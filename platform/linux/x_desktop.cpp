@@ -1,6 +1,7 @@
 #include "platform/linux/x_desktop.h"
 
 #include "platform/linux/x_button_monitor.h"
+#include "platform/linux/x_monitors.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -37,14 +38,11 @@ XDesktop::Pointer XDesktop::query() {
   const XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
   if (!reply) return {};
-  return {{static_cast<double>(reply->root_x), baseline() - reply->root_y}, reply->mask};
-}
-
-// The X y of the program's y = 0: the bottom edge of the root window.
-double XDesktop::baseline() {
-  const XcbReply<xcb_get_geometry_reply_t> reply(
-      xcb_get_geometry_reply(x_.get(), xcb_get_geometry(x_.get(), x_.root()), nullptr));
-  return reply ? reply->height : 0;
+  const auto all = monitors(x_);
+  const XMonitor primary = all.empty() ? XMonitor{} : all.front();
+  return {{static_cast<double>(reply->root_x - primary.x),
+           static_cast<double>(primary.y + primary.height - reply->root_y)},
+          reply->mask};
 }
 
 Point XDesktop::pointer() {
@@ -62,21 +60,37 @@ std::uint32_t XDesktop::pressedButtons() {
 }
 
 std::vector<Screen> XDesktop::screens() {
-  const XcbReply<xcb_get_geometry_reply_t> root(
-      xcb_get_geometry_reply(x_.get(), xcb_get_geometry(x_.get(), x_.root()), nullptr));
-  if (!root || root->width == 0 || root->height == 0) return {};
-  const double height = root->height;
-  const Rect frame{{0, 0}, {static_cast<double>(root->width), height}};
-  Rect visible = frame;
+  const auto all = monitors(x_);
+  if (all.empty()) return {};
+  const XMonitor& primary = all.front();
+  // From root pixels, y down, to the program's space: y up from the primary's bottom edge.
+  const auto place = [&](double x, double y, double w, double h) {
+    return Rect{{x - primary.x, primary.y + primary.height - (y + h)}, {w, h}};
+  };
   const auto areas = x_.cardinals(x_.root(), x_.atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
   const auto current = x_.cardinals(x_.root(), x_.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
   const std::size_t desktop = current.empty() ? 0 : current.front();
+  std::optional<Rect> work;
   if (areas.size() >= 4 * (desktop + 1)) {
     const auto* area = &areas[4 * desktop];
-    const double x = area[0], y = area[1], w = area[2], h = area[3];
-    if (w > 0 && h > 0) visible = {{x, height - (y + h)}, {w, h}};
+    if (area[2] > 0 && area[3] > 0) work = place(area[0], area[1], area[2], area[3]);
   }
-  return {{frame, visible}};
+
+  std::vector<Screen> screens;
+  for (const XMonitor& monitor : all) {
+    const Rect frame = place(monitor.x, monitor.y, monitor.width, monitor.height);
+    // One work area spans all monitors; each keeps its part of it.
+    Rect visible = frame;
+    if (work) {
+      const double left = std::max(frame.minX(), work->minX());
+      const double bottom = std::max(frame.minY(), work->minY());
+      const double right = std::min(frame.maxX(), work->maxX());
+      const double top = std::min(frame.maxY(), work->maxY());
+      if (right > left && top > bottom) visible = {{left, bottom}, {right - left, top - bottom}};
+    }
+    screens.push_back({frame, visible});
+  }
+  return screens;
 }
 
 std::optional<Application> XDesktop::frontmost() {

@@ -12,7 +12,7 @@ namespace tallowmere {
 // The desktop of an X11 session: the pointer and the screens from the server, the frontmost
 // application from the window manager (EWMH), the drag from the XDND selection, and the
 // left-button monitor from XInput 2.2 raw events. Its screen space has its origin at the bottom
-// left of the root window. Drags that offer "text/uri-list" or
+// left of the primary monitor (RandR), as Qt's has. Drags that offer "text/uri-list" or
 // "x-special/gnome-copied-files" also offer DragType::fileURL, as a macOS file drag would.
 // Trust is the desktop's accessibility switch.
 class XDesktop final : public Desktop {
@@ -26,8 +26,8 @@ public:
 
   Point pointer() override;
   std::uint32_t pressedButtons() override;
-  // The root window, less the window manager's reserved areas (_NET_WORKAREA) in its visible
-  // frame; monitors are not told apart.
+  // Each monitor, the primary one first, less the window manager's reserved areas
+  // (_NET_WORKAREA) in its visible frame.
   std::vector<Screen> screens() override;
   // The active window's (_NET_ACTIVE_WINDOW) class (WM_CLASS, its second string) and the
   // process the server knows as its client, else its _NET_WM_PID; none without a pid.
@@ -47,7 +47,6 @@ private:
     std::uint16_t mask = 0;
   };
   Pointer query();
-  double baseline();
   XcbReply<xcb_get_property_reply_t> convert(xcb_window_t owner, xcb_atom_t target);
 
   DescriptorWatch watch_;

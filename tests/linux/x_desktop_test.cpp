@@ -195,6 +195,40 @@ TEST_F(XDesktopTest, ScreensHaveTheirOriginAtTheBottomLeft) {
   EXPECT_LE(visible.maxY(), height);
 }
 
+// Two monitors of different heights, the primary one on the right, while it lives: the left
+// one takes over the server's own output, the right one is virtual.
+class TwoMonitors {
+public:
+  TwoMonitors()
+      : set_(testing::run({"xrandr", "--setmonitor", "Left", "640/170x1024/270+0+0", "screen"}) &&
+             testing::run({"xrandr", "--setmonitor", "*Right", "640/170x768/200+640+0", "none"})) {}
+  ~TwoMonitors() {
+    testing::run({"xrandr", "--delmonitor", "Right"});
+    testing::run({"xrandr", "--delmonitor", "Left"});
+  }
+  bool set() const { return set_; }
+
+private:
+  bool set_;
+};
+
+TEST_F(XDesktopTest, ScreensAreTheMonitorsThePrimaryFirstWithTheOriginAtItsBottomLeft) {
+  const TwoMonitors monitors;
+  if (!monitors.set()) GTEST_SKIP() << "xrandr cannot set monitors on this server";
+  const auto screens = desktop->screens();
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[0].frame, (Rect{{0, 0}, {640, 768}}));
+  EXPECT_EQ(screens[1].frame, (Rect{{-640, 768 - 1024}, {640, 1024}}));
+  for (const auto& screen : screens) {
+    EXPECT_GE(screen.visibleFrame.minX(), screen.frame.minX());
+    EXPECT_LE(screen.visibleFrame.maxY(), screen.frame.maxY());
+  }
+  ASSERT_TRUE(moveTo(700, 100));
+  EXPECT_EQ(desktop->pointer(), (Point{60, 668}));
+  ASSERT_TRUE(moveTo(10, 1000));
+  EXPECT_EQ(desktop->pointer(), (Point{-630, -232}));
+}
+
 TEST_F(XDesktopTest, FrontmostIsTheActiveWindowsClassAndTheServersPid) {
   Client other;
   const xcb_window_t window = other.window(100, 100);
