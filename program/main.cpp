@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QTimer>
 
 #include <memory>
@@ -39,8 +40,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<ElementTree> tree;
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
     try {
-      desktop = std::make_unique<XDesktop>(qtDescriptorWatch());
-      tree = std::make_unique<AtspiElementTree>();
+      // Qt speaks in device-independent points; the server and the accessibility bus in pixels.
+      const QScreen* primary = QGuiApplication::primaryScreen();
+      const double scale = primary != nullptr ? primary->devicePixelRatio() : 1.0;
+      desktop = std::make_unique<XDesktop>(qtDescriptorWatch(), "", "", scale);
+      tree = std::make_unique<AtspiElementTree>("", "", scale);
     } catch (const std::system_error&) {
       desktop.reset();
     }

@@ -122,10 +122,11 @@ const AtspiElement* cast(const Element& element) {
 } // namespace
 
 struct AtspiElementTree::State {
-  State(std::string display, std::string sessionAddress)
-      : display(std::move(display)), session(std::move(sessionAddress)) {}
+  State(std::string display, std::string sessionAddress, double scale)
+      : display(std::move(display)), scale(scale), session(std::move(sessionAddress)) {}
 
   const std::string display;
+  const double scale;
   std::mutex mutex; // everything below, and every request
   BusConnection session;
   std::unique_ptr<BusConnection> accessibility;
@@ -753,8 +754,8 @@ struct AtspiElementTree::State {
   }
 };
 
-AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus)
-    : state_(std::make_unique<State>(std::move(display), std::move(sessionBus))) {}
+AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus, double scale)
+    : state_(std::make_unique<State>(std::move(display), std::move(sessionBus), scale)) {}
 
 AtspiElementTree::~AtspiElementTree() = default;
 
@@ -770,12 +771,11 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
   const std::lock_guard lock(state_->mutex);
   XConnection* server = state_->xServer();
   if (server == nullptr) return {cannotComplete, nullptr};
-  // Accessibility coordinates start at the primary monitor's top left; the root window's
-  // pixels at its own.
-  const auto all = monitors(*server);
-  const XMonitor primary = all.empty() ? XMonitor{} : all.front();
-  const int px = static_cast<int>(std::clamp(std::floor(x), -1e6f, 1e6f)) + primary.x;
-  const int py = static_cast<int>(std::clamp(std::floor(y), -1e6f, 1e6f)) + primary.y;
+  const auto [rx, ry] =
+      space(*server, state_->scale)
+          .fromAccessibility({std::clamp(x, -1e6f, 1e6f), std::clamp(y, -1e6f, 1e6f)});
+  const int px = static_cast<int>(std::floor(rx));
+  const int py = static_cast<int>(std::floor(ry));
   const auto window = state_->windowAt(px, py);
   if (!window) return {cannotComplete, nullptr};
   if (window->client == XCB_WINDOW_NONE || window->pid == 0) return {};

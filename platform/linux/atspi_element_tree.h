@@ -23,8 +23,10 @@ public:
   static constexpr std::int32_t cannotComplete = -25204;
 
   // On the X display (or $DISPLAY when empty) and the session bus at this address (or the
-  // session's own when empty); nothing is connected until the first request.
-  explicit AtspiElementTree(std::string display = {}, std::string sessionBus = {});
+  // session's own when empty), with `scale` pixels to the accessibility coordinates' point;
+  // nothing is connected until the first request.
+  explicit AtspiElementTree(std::string display = {}, std::string sessionBus = {},
+                            double scale = 1);
   ~AtspiElementTree() override;
 
   Element systemWide() override;

@@ -24,8 +24,9 @@ bool offersFiles(const std::vector<std::string>& types) {
 } // namespace
 
 XDesktop::XDesktop(DescriptorWatch watch, const std::string& display,
-                   const std::string& accessibilityBus)
-    : watch_(std::move(watch)), display_(display), x_(display), accessibility_(accessibilityBus) {}
+                   const std::string& accessibilityBus, double scale)
+    : watch_(std::move(watch)), display_(display), x_(display), accessibility_(accessibilityBus),
+      scale_(scale) {}
 
 XDesktop::~XDesktop() {
   if (requestor_ != XCB_WINDOW_NONE) {
@@ -38,11 +39,7 @@ XDesktop::Pointer XDesktop::query() {
   const XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
   if (!reply) return {};
-  const auto all = monitors(x_);
-  const XMonitor primary = all.empty() ? XMonitor{} : all.front();
-  return {{static_cast<double>(reply->root_x - primary.x),
-           static_cast<double>(primary.y + primary.height - reply->root_y)},
-          reply->mask};
+  return {space(x_, scale_).toProgram(reply->root_x, reply->root_y), reply->mask};
 }
 
 Point XDesktop::pointer() {
@@ -62,23 +59,21 @@ std::uint32_t XDesktop::pressedButtons() {
 std::vector<Screen> XDesktop::screens() {
   const auto all = monitors(x_);
   if (all.empty()) return {};
-  const XMonitor& primary = all.front();
-  // From root pixels, y down, to the program's space: y up from the primary's bottom edge.
-  const auto place = [&](double x, double y, double w, double h) {
-    return Rect{{x - primary.x, primary.y + primary.height - (y + h)}, {w, h}};
-  };
+  const XSpace into{all.front(), scale_ > 0 ? scale_ : 1};
   const auto areas = x_.cardinals(x_.root(), x_.atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
   const auto current = x_.cardinals(x_.root(), x_.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
   const std::size_t desktop = current.empty() ? 0 : current.front();
   std::optional<Rect> work;
   if (areas.size() >= 4 * (desktop + 1)) {
     const auto* area = &areas[4 * desktop];
-    if (area[2] > 0 && area[3] > 0) work = place(area[0], area[1], area[2], area[3]);
+    if (area[2] > 0 && area[3] > 0)
+      work = into.toProgram({static_cast<int>(area[0]), static_cast<int>(area[1]),
+                             static_cast<int>(area[2]), static_cast<int>(area[3])});
   }
 
   std::vector<Screen> screens;
   for (const XMonitor& monitor : all) {
-    const Rect frame = place(monitor.x, monitor.y, monitor.width, monitor.height);
+    const Rect frame = into.toProgram(monitor);
     // One work area spans all monitors; each keeps its part of it.
     Rect visible = frame;
     if (work) {

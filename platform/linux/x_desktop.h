@@ -12,16 +12,17 @@ namespace tallowmere {
 // The desktop of an X11 session: the pointer and the screens from the server, the frontmost
 // application from the window manager (EWMH), the drag from the XDND selection, and the
 // left-button monitor from XInput 2.2 raw events. Its screen space has its origin at the bottom
-// left of the primary monitor (RandR), as Qt's has. Drags that offer "text/uri-list" or
-// "x-special/gnome-copied-files" also offer DragType::fileURL, as a macOS file drag would.
-// Trust is the desktop's accessibility switch.
+// left of the primary monitor (RandR), in points of `scale` pixels, as Qt's has. Drags that offer
+// "text/uri-list" or "x-special/gnome-copied-files" also offer DragType::fileURL, as a macOS file
+// drag would. Trust is the desktop's accessibility switch.
 class XDesktop final : public Desktop {
 public:
   // On the display, or $DISPLAY when it is empty, with trust read on the bus at
-  // `accessibilityBus` (the session bus when it is empty); throws std::system_error when the
-  // X server cannot be reached.
+  // `accessibilityBus` (the session bus when it is empty), and `scale` pixels to the program's
+  // point (the toolkit's device pixel ratio); throws std::system_error when the X server cannot
+  // be reached.
   XDesktop(DescriptorWatch watch, const std::string& display = {},
-           const std::string& accessibilityBus = {});
+           const std::string& accessibilityBus = {}, double scale = 1);
   ~XDesktop() override;
 
   Point pointer() override;
@@ -55,6 +56,7 @@ private:
   AccessibilitySwitch accessibility_;
   xcb_window_t requestor_ = XCB_WINDOW_NONE;
   xcb_window_t silent_ = XCB_WINDOW_NONE; // the last owner that did not answer
+  double scale_;
 };
 
 } // namespace tallowmere

@@ -38,4 +38,9 @@ std::vector<XMonitor> monitors(XConnection& x) {
   return found;
 }
 
+XSpace space(XConnection& x, double scale) {
+  const auto all = monitors(x);
+  return {all.empty() ? XMonitor{} : all.front(), scale > 0 ? scale : 1};
+}
+
 } // namespace tallowmere

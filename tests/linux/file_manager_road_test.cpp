@@ -29,10 +29,16 @@ struct Manager {
   const char* program;
   std::vector<std::string> arguments;
   std::vector<std::string> environment;
+  // Screen pixels to the program's point, as on a high-density screen.
+  int scale = 1;
 };
 
+std::string name(const Manager& manager) {
+  return std::string(manager.program) + (manager.scale == 1 ? "" : "_scaled");
+}
+
 std::ostream& operator<<(std::ostream& out, const Manager& manager) {
-  return out << manager.program;
+  return out << name(manager);
 }
 
 struct Box {
@@ -66,20 +72,25 @@ std::vector<Box> windows(const std::vector<std::string>& search) {
   return found;
 }
 
-// The program's cards on the screen.
-std::vector<Box> cards() {
+// The program's cards on the screen, drawn at this scale.
+std::vector<Box> cards(int scale) {
   std::vector<Box> all = windows({"--class", "tallowmere"});
-  std::erase_if(all, [](const Box& box) { return box.width != static_cast<int>(cardWidth); });
+  std::erase_if(all,
+                [&](const Box& box) { return box.width != static_cast<int>(cardWidth) * scale; });
   return all;
 }
 
-// The centre of a card's row, as the cards lay their rows out.
-std::pair<int, int> row(const Box& card, int index) {
-  return {card.x + static_cast<int>(cardWidth / 2), card.y + 25 + 5 + 25 * index + 12};
+// The centre of a card's row, as the cards lay their rows out in points.
+std::pair<int, int> row(const Box& card, int index, int scale) {
+  return {card.x + static_cast<int>(cardWidth / 2) * scale,
+          card.y + (25 + 5 + 25 * index + 12) * scale};
 }
 
+// A move with --sync to where the pointer already is would wait for ever.
 bool moveTo(std::pair<int, int> at) {
-  return xdotool({"mousemove", "--sync", std::to_string(at.first), std::to_string(at.second)});
+  const std::string x = std::to_string(at.first), y = std::to_string(at.second);
+  if (output({"xdotool", "getmouselocation"}).starts_with("x:" + x + " y:" + y + " ")) return true;
+  return xdotool({"mousemove", "--sync", x, y});
 }
 
 // A point inside each of the wanted items of the file manager's window, found as the program
@@ -191,7 +202,8 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   std::ofstream(folder / "config/tallowmere/settings") << "setupComplete=true\n";
   std::vector<std::string> programEnvironment = environment;
   programEnvironment.insert(programEnvironment.end(),
-                            {"QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0"});
+                            {"QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0",
+                             "QT_SCALE_FACTOR=" + std::to_string(manager.scale)});
   const auto tallowmere = Child::spawn({TALLOWMERE_PROGRAM}, programEnvironment);
   ASSERT_TRUE(tallowmere);
   std::optional<std::pair<int, int>> icon;
@@ -216,7 +228,7 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
 
   // Rest over Clients: its card opens beside the pointer, Archive, Juniper Studio, Northwind.
   std::vector<Box> open;
-  ASSERT_TRUE(watches.waitUntil([&] { return (open = cards()).size() == 1; }, 15000))
+  ASSERT_TRUE(watches.waitUntil([&] { return (open = cards(manager.scale)).size() == 1; }, 15000))
       << "no card opened over Clients";
   const Box first = open.front();
   EXPECT_LT(std::abs(first.x - clients.first), 400);
@@ -224,12 +236,12 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
 
   // Walk down Juniper Studio (row 1), 2026 (row 1 of 2025, 2026) and Invoices (row 0).
   const auto next = [&](const Box& card, int index) -> std::optional<Box> {
-    const std::size_t before = cards().size();
-    if (!moveTo(row(card, index))) return std::nullopt;
+    const std::size_t before = cards(manager.scale).size();
+    if (!moveTo(row(card, index, manager.scale))) return std::nullopt;
     std::optional<Box> opened;
     watches.waitUntil(
         [&] {
-          const auto now = cards();
+          const auto now = cards(manager.scale);
           if (now.size() <= before) return false;
           for (const auto& each : now)
             if (each.x != card.x && std::none_of(open.begin(), open.end(),
@@ -245,8 +257,8 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   ASSERT_TRUE(juniper) << "resting on Juniper Studio opened no card";
   const auto year = next(*juniper, 1);
   ASSERT_TRUE(year) << "resting on 2026 opened no card";
-  ASSERT_TRUE(moveTo(row(*year, 0)));
-  const auto [ix, iy] = row(*year, 0);
+  ASSERT_TRUE(moveTo(row(*year, 0, manager.scale)));
+  const auto [ix, iy] = row(*year, 0, manager.scale);
   ASSERT_TRUE(moveTo({ix + 2, iy}));
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
 
@@ -261,8 +273,8 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   const auto menuOpen = [&] {
     const auto menus = windows({"--class", "tallowmere"});
     return std::any_of(menus.begin(), menus.end(), [&](const Box& box) {
-      return box.width > 60 && box.width != static_cast<int>(cardWidth) &&
-             std::abs(box.x - icon->first) < 400;
+      return box.width > 60 && box.width != static_cast<int>(cardWidth) * manager.scale &&
+             icon->first > box.x - 100 && icon->first < box.x + box.width + 100;
     });
   };
   bool menu = false;
@@ -285,8 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Manager{"caja", {"--no-desktop"}, {}},
                       Manager{"nautilus", {"--new-window"}, {}},
                       // GTK 2 loads its accessibility bridge only when asked to.
-                      Manager{"pcmanfm", {}, {"GTK_MODULES=gail:atk-bridge"}}),
-    [](const ::testing::TestParamInfo<Manager>& info) { return std::string(info.param.program); });
+                      Manager{"pcmanfm", {}, {"GTK_MODULES=gail:atk-bridge"}},
+                      // The program's points twice the screen's pixels.
+                      Manager{"caja", {"--no-desktop"}, {}, 2}),
+    [](const ::testing::TestParamInfo<Manager>& info) { return name(info.param); });
 
 } // namespace
 } // namespace tallowmere::testing

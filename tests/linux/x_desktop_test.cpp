@@ -229,6 +229,18 @@ TEST_F(XDesktopTest, ScreensAreTheMonitorsThePrimaryFirstWithTheOriginAtItsBotto
   EXPECT_EQ(desktop->pointer(), (Point{-630, -232}));
 }
 
+// A desktop scaled twice, as Qt's device-independent points are on a high-density screen.
+TEST_F(XDesktopTest, AScaledDesktopSpeaksInPointsOfItsScale) {
+  XDesktop scaled(watches.hook(), "", noBus(), 2);
+  ASSERT_TRUE(moveTo(700, 100));
+  EXPECT_EQ(scaled.pointer(), (Point{350, (height - 100) / 2}));
+  const auto screens = scaled.screens();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(screens[0].frame, (Rect{{0, 0}, {width / 2, height / 2}}));
+  EXPECT_LE(screens[0].visibleFrame.maxX(), width / 2);
+  EXPECT_LE(screens[0].visibleFrame.maxY(), height / 2);
+}
+
 TEST_F(XDesktopTest, FrontmostIsTheActiveWindowsClassAndTheServersPid) {
   Client other;
   const xcb_window_t window = other.window(100, 100);
