@@ -833,10 +833,6 @@ std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element
     if (!role) return std::nullopt;
     return axRole(*role);
   }
-  if (name == "AXTitle") {
-    if (!s.roleName(e->ref, t)) return std::nullopt;
-    return s.name(e->ref, t);
-  }
   if (name == "AXParent") {
     auto up = s.parent(e->ref, t);
     if (!up) return std::nullopt;
