@@ -599,9 +599,8 @@ struct AtspiElementTree::State {
       const auto above = parent(below, t);
       if (!above || above->path == rootPath) return std::nullopt;
       if (const auto cached = entries.find(*above); cached != entries.end()) {
-        if (const auto shown = text(cached->second, t)) {
-          if (auto folder = folderFromLocation(*shown, homeFolder)) return folder;
-        }
+        if (const auto shown = text(cached->second, t); shown && namesLocation(*shown))
+          return folderFromLocation(*shown, homeFolder);
         entries.erase(cached);
       }
       std::deque<std::pair<Ref, int>> queue;
@@ -613,11 +612,11 @@ struct AtspiElementTree::State {
         --budget;
         const auto role = roleName(ref, t);
         if ((role == "text" || role == "entry") && has(states(ref, t), editableState)) {
-          if (const auto shown = text(ref, t)) {
-            if (auto folder = folderFromLocation(*shown, homeFolder)) {
-              entries[*above] = ref;
-              return folder;
-            }
+          // The nearest location decides, when it is no local folder too ("trash:///"): a
+          // farther one is another pane's.
+          if (const auto shown = text(ref, t); shown && namesLocation(*shown)) {
+            entries[*above] = ref;
+            return folderFromLocation(*shown, homeFolder);
           }
           continue;
         }

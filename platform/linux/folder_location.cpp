@@ -26,6 +26,13 @@ std::optional<Url> folderFromLocation(std::string_view text, std::string_view ho
   return Url::file(url->path(), true);
 }
 
+bool namesLocation(std::string_view text) {
+  if (text.starts_with('/') || text.starts_with('~') || text.starts_with("file:")) return true;
+  const auto scheme = text.find("://");
+  return scheme != std::string_view::npos && scheme > 0 &&
+         text.substr(0, scheme).find_first_of(" \t/") == std::string_view::npos;
+}
+
 std::optional<Url> shownFolder(const std::vector<std::string>& locations, std::string_view title) {
   std::optional<Url> shown;
   for (const auto& location : locations) {

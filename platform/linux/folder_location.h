@@ -15,6 +15,10 @@ namespace tallowmere {
 // text is not a location).
 std::optional<Url> folderFromLocation(std::string_view text, std::string_view home);
 
+// Whether an entry's text is a location at all, local or not: a path, "~" or a URL; a search
+// field's words are not.
+bool namesLocation(std::string_view text);
+
 // The folder that a window shows of those its file manager lists for it, one for each of its
 // tabs in the order of the tabs: the only one, else the only one named as the window's title
 // (the folder of the tab in front); none when that does not tell them apart.

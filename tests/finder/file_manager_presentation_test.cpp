@@ -40,6 +40,14 @@ TEST(FolderFromLocation, ReadsPathsLocalURLsAndHomeRefusesTheRest) {
   EXPECT_FALSE(folderFromLocation("~/Documents", ""));
 }
 
+TEST(NamesLocation, PathsAndURLsAreLocationsSearchWordsAreNot) {
+  for (const char* text :
+       {"/tmp", "~", "~/Documents", "file:///tmp", "trash:///", "smb://host/a", "computer:///"})
+    EXPECT_TRUE(namesLocation(text)) << text;
+  for (const char* text : {"", "invoices", "how to ://", "a b://c", "://x"})
+    EXPECT_FALSE(namesLocation(text)) << text;
+}
+
 TEST(ShownFolder, IsTheOnlyTabOrTheOneInFrontByItsTitle) {
   const std::string p3 = "file:///tmp/ex/p3";
   const std::string clients = "file:///tmp/ex/p3/Clients";

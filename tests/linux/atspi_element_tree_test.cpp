@@ -1,0 +1,257 @@
+// The element tree over the accessibility bus, against a fake application of this process: a
+// real X window of ours under the point, and a tree on the bus shaped as a file manager's.
+#include "platform/linux/atspi_element_tree.h"
+
+#include "finder/finder_hit.h"
+#include "finder/messages.h"
+#include "platform/linux/x_connection.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/linux/fake_accessible_app.h"
+#include "tests/linux/private_bus.h"
+#include "tests/linux/x_test_session.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+namespace tallowmere {
+namespace {
+
+using testing::FakeNode;
+
+// AtspiRole, AtspiStateType and AtspiRelationType numbers.
+constexpr std::uint32_t frameRole = 23, panelRole = 39, textRole = 61, iconRole = 26,
+                        layeredPaneRole = 30, pageTabListRole = 38, pageTabRole = 37,
+                        tableRole = 55, treeTableRole = 66, cellRole = 56;
+constexpr unsigned showing = 25, editable = 7;
+constexpr std::uint32_t nodeChildOf = 7;
+
+// A node by its fields in their order; the rest empty.
+FakeNode node(std::string path, std::uint32_t role, std::string name,
+              std::vector<std::string> children = {},
+              std::optional<std::array<int, 4>> extents = {}, std::optional<std::string> text = {},
+              std::vector<unsigned> states = {}) {
+  FakeNode made;
+  made.path = std::move(path);
+  made.role = role;
+  made.name = std::move(name);
+  made.children = std::move(children);
+  made.extents = extents;
+  made.text = std::move(text);
+  made.states = std::move(states);
+  return made;
+}
+
+// A window of ours, managed and mapped, and where its inside begins on the screen.
+class OurWindow {
+public:
+  OurWindow() : x_("") {
+    xcb_connection_t* c = x_.get();
+    window_ = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, x_.root(), 100, 100, width, height, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char names[] = "fake\0Fake";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof names, names);
+    xcb_map_window(c, window_);
+    xcb_flush(c);
+  }
+  ~OurWindow() {
+    xcb_destroy_window(x_.get(), window_);
+    xcb_flush(x_.get());
+  }
+
+  // Once the window manager has framed it; its inside's place on the screen.
+  std::optional<std::pair<int, int>> origin() {
+    xcb_connection_t* c = x_.get();
+    const auto managed = [&] {
+      const XcbReply<xcb_get_property_reply_t> state(xcb_get_property_reply(
+          c, xcb_get_property(c, 0, window_, x_.atom("WM_STATE"), XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+          nullptr));
+      return state && state->type != XCB_ATOM_NONE;
+    };
+    testing::Watches none;
+    if (!none.waitUntil(managed)) return std::nullopt;
+    const XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window_, x_.root(), 0, 0), nullptr));
+    if (!at) return std::nullopt;
+    return std::pair{static_cast<int>(at->dst_x), static_cast<int>(at->dst_y)};
+  }
+
+  static constexpr int width = 600, height = 400;
+
+private:
+  XConnection x_;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+};
+
+class AtspiTreeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_X();
+    bus = std::make_unique<testing::PrivateBus>(folder.path());
+    if (bus->address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
+    const auto at = window.origin();
+    ASSERT_TRUE(at) << "the window manager did not frame our window";
+    origin = *at;
+    testing::makeFolders(folder / "practice/Clients/Juniper Studio");
+    testing::makeFolders(folder / "practice/Desktop");
+    testing::makeFolders(folder / "outside");
+    testing::writeFile(folder / "practice/Sample.txt");
+    testing::makeFolders(folder / "other/Archive");
+  }
+
+  // A box of the window's inside, in screen pixels.
+  std::array<int, 4> box(int x, int y, int w, int h) const {
+    return {origin.first + x, origin.second + y, w, h};
+  }
+  static constexpr std::array<int, 4> hidden{INT_MIN, INT_MIN, 1, 1};
+
+  FakeNode frame(std::vector<std::string> children) const {
+    return node("frame", frameRole, "practice", std::move(children),
+                box(0, 0, OurWindow::width, OurWindow::height), {}, {showing});
+  }
+  // A pane's bar with its location entry, hidden as Caja's is.
+  static std::vector<FakeNode> bar(const std::string& pane, const std::string& location) {
+    return {node(pane + "bar", panelRole, "", {pane + "entry"}, hidden),
+            node(pane + "entry", textRole, "", {}, hidden, location, {editable})};
+  }
+  FakeNode icon(const std::string& path, const std::string& name, int x, int y) const {
+    return node(path, iconRole, name, {}, box(x, y, 60, 60), {}, {showing});
+  }
+
+  // What the hit resolution makes of the point inside the window.
+  FinderHit::Result resolve(int x, int y) {
+    AtspiElementTree tree({}, bus->address());
+    PosixFileSystem fs;
+    return FinderHit::resolve(tree, fs, ::getpid(),
+                              {double(origin.first + x), double(origin.second + y)});
+  }
+  std::string folderAt(int x, int y) {
+    const auto result = resolve(x, y);
+    return result.folder ? result.folder->path() : "<none> " + result.message;
+  }
+
+  testing::TemporaryFolder folder;
+  OurWindow window;
+  std::pair<int, int> origin;
+  std::unique_ptr<testing::PrivateBus> bus;
+};
+
+// Caja's icon view: a notebook whose hit test stops, a layered pane of icons named by their
+// items, the folder in a hidden entry of the pane's bar, and a sidebar of one column beside.
+TEST_F(AtspiTreeTest, IconsStandForTheirItemsInTheFolderOfTheirPanesEntry) {
+  std::vector<FakeNode> nodes{frame({"bar", "side", "pages"})};
+  for (auto& node : bar("", folder / "practice"))
+    nodes.push_back(node);
+  FakeNode side =
+      node("side", tableRole, "", {"side/desktop"}, box(0, 50, 150, 350), {}, {showing});
+  side.columns = 1;
+  side.rowOfIndex = {{0, 0}};
+  side.cells = {{{0, 0}, "side/desktop"}};
+  nodes.push_back(side);
+  nodes.push_back(
+      node("side/desktop", cellRole, "Desktop", {}, box(0, 50, 150, 25), {}, {showing}));
+  FakeNode pages =
+      node("pages", pageTabListRole, "", {"page"}, box(150, 50, 450, 350), {}, {showing});
+  pages.answersAtPoint = false;
+  nodes.push_back(pages);
+  nodes.push_back(node("page", pageTabRole, "", {"view"}, std::array{-1, -1, -1, -1}));
+  nodes.push_back(node("view", layeredPaneRole, "Icon View",
+                       {"view/clients", "view/sample", "view/outside"}, box(150, 50, 450, 350), {},
+                       {showing}));
+  nodes.push_back(icon("view/clients", "Clients", 160, 60));
+  nodes.push_back(icon("view/sample", "Sample.txt", 260, 60));
+  nodes.push_back(icon("view/outside", "../outside", 360, 60));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+
+  EXPECT_EQ(folderAt(190, 90), folder / "practice/Clients");
+  EXPECT_EQ(resolve(290, 90).message, message::notAccessibleFolder);
+  // A name that is no one file's name gives no location, though ../outside exists.
+  EXPECT_TRUE(resolve(390, 90).message.starts_with(message::noFolderURL)) << folderAt(390, 90);
+  // The sidebar's Desktop is not the practice folder's, though one of that name is there.
+  EXPECT_TRUE(resolve(50, 60).message.starts_with(message::noFolderURL)) << folderAt(50, 60);
+  // Empty space in the view is no item.
+  EXPECT_TRUE(resolve(500, 300).message.starts_with(message::noFolderURL));
+}
+
+// Each pane of a split window lists its own folder, and a location that is no local folder
+// names nothing.
+TEST_F(AtspiTreeTest, EachPaneFindsItsOwnEntry) {
+  std::vector<FakeNode> nodes{frame({"left", "right"})};
+  nodes.push_back(node("left", panelRole, "", {"left/bar", "left/view"}, box(0, 0, 300, 400)));
+  nodes.push_back(node("right", panelRole, "", {"right/bar", "right/view"}, box(300, 0, 300, 400)));
+  for (auto& node : bar("left/", folder / "practice"))
+    nodes.push_back(node);
+  for (auto& node : bar("right/", "file://" + folder / "other"))
+    nodes.push_back(node);
+  for (const std::string side : {"left", "right"}) {
+    const int x = side == "left" ? 0 : 300;
+    nodes.push_back(node(side + "/view", layeredPaneRole, "Icon View", {side + "/view/a"},
+                         box(x, 50, 300, 350), {}, {showing}));
+  }
+  nodes.push_back(icon("left/view/a", "Clients", 20, 60));
+  nodes.push_back(icon("right/view/a", "Archive", 320, 60));
+  {
+    testing::FakeAccessibleApp app(bus->address(), nodes);
+    ASSERT_TRUE(app.ok());
+    EXPECT_EQ(folderAt(50, 90), folder / "practice/Clients");
+    EXPECT_EQ(folderAt(350, 90), folder / "other/Archive");
+  }
+
+  nodes[std::find_if(nodes.begin(), nodes.end(),
+                     [](const FakeNode& node) { return node.path == "right/entry"; }) -
+        nodes.begin()]
+      .text = "trash:///";
+  testing::FakeAccessibleApp trash(bus->address(), nodes);
+  ASSERT_TRUE(trash.ok());
+  EXPECT_TRUE(resolve(350, 90).message.starts_with(message::noFolderURL));
+}
+
+// Caja's list view: a row's every column stands for the row's item, and an item of an expanded
+// folder is a node child of that folder's cell.
+TEST_F(AtspiTreeTest, ARowOfAListStandsForItsItemInsideTheFoldersAboveIt) {
+  std::vector<FakeNode> nodes{frame({"bar", "list"})};
+  for (auto& node : bar("", folder / "practice"))
+    nodes.push_back(node);
+  FakeNode list = node("list", treeTableRole, "", {"list/0", "list/1", "list/2", "list/3"},
+                       box(0, 50, 600, 350), {}, {showing});
+  list.columns = 2;
+  list.rowOfIndex = {{0, 0}, {1, 0}, {2, 1}, {3, 1}};
+  list.cells = {{{0, 0}, "list/0"}, {{0, 1}, "list/1"}, {{1, 0}, "list/2"}, {{1, 1}, "list/3"}};
+  nodes.push_back(list);
+  nodes.push_back(node("list/0", cellRole, "Clients", {}, box(0, 50, 300, 25), {}, {showing}));
+  nodes.push_back(node("list/1", cellRole, "1 item", {}, box(300, 50, 300, 25), {}, {showing}));
+  FakeNode nested =
+      node("list/2", cellRole, "Juniper Studio", {}, box(0, 75, 300, 25), {}, {showing});
+  nested.relations = {{nodeChildOf, "list/0"}};
+  nodes.push_back(nested);
+  nodes.push_back(node("list/3", cellRole, "0 items", {}, box(300, 75, 300, 25), {}, {showing}));
+  nodes[std::find_if(nodes.begin(), nodes.end(),
+                     [](const FakeNode& node) { return node.path == "list/0"; }) -
+        nodes.begin()]
+      .relations = {{nodeChildOf, "list"}};
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+
+  EXPECT_EQ(folderAt(100, 60), folder / "practice/Clients");
+  EXPECT_EQ(folderAt(400, 60), folder / "practice/Clients");
+  EXPECT_EQ(folderAt(400, 85), folder / "practice/Clients/Juniper Studio");
+}
+
+TEST_F(AtspiTreeTest, NothingOfOursAnswersWhereNoApplicationOfTheWindowIsOnTheBus) {
+  AtspiElementTree tree({}, bus->address());
+  const auto hit =
+      tree.elementAt(tree.systemWide(), float(origin.first + 10), float(origin.second + 10));
+  // The bus has no registry: the request cannot complete.
+  EXPECT_EQ(hit.result, AtspiElementTree::cannotComplete);
+  EXPECT_FALSE(hit.element);
+}
+
+} // namespace
+} // namespace tallowmere

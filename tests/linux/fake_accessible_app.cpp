@@ -1,0 +1,338 @@
+#include "tests/linux/fake_accessible_app.h"
+
+#include <gio/gio.h>
+
+#include <future>
+#include <thread>
+
+namespace tallowmere::testing {
+namespace {
+
+constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* nullPath = "/org/a11y/atspi/null";
+
+constexpr const char* treeInterfaces =
+    "<node>"
+    "<interface name='org.a11y.atspi.Accessible'>"
+    "<method name='GetRole'><arg type='u' direction='out'/></method>"
+    "<method name='GetRoleName'><arg type='s' direction='out'/></method>"
+    "<method name='GetState'><arg type='au' direction='out'/></method>"
+    "<method name='GetChildAtIndex'><arg type='i' direction='in'/>"
+    "<arg type='(so)' direction='out'/></method>"
+    "<method name='GetIndexInParent'><arg type='i' direction='out'/></method>"
+    "<method name='GetRelationSet'><arg type='a(ua(so))' direction='out'/></method>"
+    "<property name='Name' type='s' access='read'/>"
+    "<property name='Parent' type='(so)' access='read'/>"
+    "<property name='ChildCount' type='i' access='read'/>"
+    "</interface>"
+    "<interface name='org.a11y.atspi.Component'>"
+    "<method name='GetExtents'><arg type='u' direction='in'/>"
+    "<arg type='(iiii)' direction='out'/></method>"
+    "<method name='GetAccessibleAtPoint'><arg type='i' direction='in'/>"
+    "<arg type='i' direction='in'/><arg type='u' direction='in'/>"
+    "<arg type='(so)' direction='out'/></method>"
+    "</interface>"
+    "<interface name='org.a11y.atspi.Text'>"
+    "<method name='GetText'><arg type='i' direction='in'/><arg type='i' direction='in'/>"
+    "<arg type='s' direction='out'/></method>"
+    "<property name='CharacterCount' type='i' access='read'/>"
+    "</interface>"
+    "<interface name='org.a11y.atspi.Table'>"
+    "<method name='GetRowAtIndex'><arg type='i' direction='in'/>"
+    "<arg type='i' direction='out'/></method>"
+    "<method name='GetAccessibleAt'><arg type='i' direction='in'/>"
+    "<arg type='i' direction='in'/><arg type='(so)' direction='out'/></method>"
+    "<property name='NColumns' type='i' access='read'/>"
+    "</interface>"
+    "<interface name='org.a11y.atspi.Application'>"
+    "<property name='ToolkitName' type='s' access='read'/>"
+    "<property name='Version' type='s' access='read'/>"
+    "</interface>"
+    "<interface name='org.a11y.Bus'>"
+    "<method name='GetAddress'><arg type='s' direction='out'/></method>"
+    "</interface>"
+    "</node>";
+
+GDBusConnection* connect(const std::string& address) {
+  return g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+}
+
+bool own(GDBusConnection* connection, const char* name) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+      "RequestName", g_variant_new("(su)", name, 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+      5000, nullptr, nullptr);
+  if (reply == nullptr) return false;
+  guint32 answer = 0;
+  g_variant_get(reply, "(u)", &answer);
+  g_variant_unref(reply);
+  return answer == 1;
+}
+
+} // namespace
+
+struct FakeAccessibleApp::Serving {
+  std::string address;
+  std::vector<FakeNode> nodes;
+  std::map<std::string, std::size_t> byPath; // the bus path of each node
+  std::string appName;                       // the application connection's unique name
+  GMainLoop* loop = nullptr;
+  bool ok = false;
+  std::thread thread;
+
+  std::string busPath(const std::string& path) const {
+    return path.empty() ? std::string(nullPath) : "/t/" + path;
+  }
+  GVariant* ref(const std::string& path) const {
+    if (path.empty()) return g_variant_new("(so)", "", nullPath);
+    if (path == "/app") return g_variant_new("(so)", appName.c_str(), rootPath);
+    return g_variant_new("(so)", appName.c_str(), busPath(path).c_str());
+  }
+  std::string parentOf(const std::string& path) const {
+    for (const auto& node : nodes)
+      for (const auto& child : node.children)
+        if (child == path) return node.path;
+    return "/app";
+  }
+
+  // A node, or the application's root (index nodes.size()), by its bus path.
+  const FakeNode* find(const std::string& busPathText) const {
+    const auto found = byPath.find(busPathText);
+    return found == byPath.end() ? nullptr : &nodes[found->second];
+  }
+
+  GVariant* call(const std::string& path, const std::string& method, GVariant* parameters) {
+    if (method == "GetAddress") return g_variant_new("(s)", address.c_str());
+    const bool root = path == rootPath;
+    const FakeNode* node = find(path);
+    if (!root && node == nullptr) return nullptr;
+    if (method == "GetRole") return g_variant_new("(u)", root ? 75u : node->role);
+    if (method == "GetRoleName") return g_variant_new("(s)", root ? "application" : "");
+    if (method == "GetState") {
+      guint32 words[2] = {0, 0};
+      if (!root)
+        for (const unsigned state : node->states)
+          words[state / 32] |= 1u << (state % 32);
+      GVariantBuilder builder;
+      g_variant_builder_init(&builder, G_VARIANT_TYPE("au"));
+      g_variant_builder_add(&builder, "u", words[0]);
+      g_variant_builder_add(&builder, "u", words[1]);
+      return g_variant_new("(au)", &builder);
+    }
+    if (method == "GetChildAtIndex") {
+      gint32 index = 0;
+      g_variant_get(parameters, "(i)", &index);
+      if (root) return g_variant_new("(@(so))", ref(index == 0 ? nodes.front().path : ""));
+      const bool inside = index >= 0 && static_cast<std::size_t>(index) < node->children.size();
+      return g_variant_new("(@(so))", ref(inside ? node->children[index] : ""));
+    }
+    if (method == "GetIndexInParent") {
+      if (root) return g_variant_new("(i)", 0);
+      const FakeNode* up = find(busPath(parentOf(node->path)));
+      gint32 index = 0;
+      if (up != nullptr)
+        for (std::size_t i = 0; i < up->children.size(); ++i)
+          if (up->children[i] == node->path) index = static_cast<gint32>(i);
+      return g_variant_new("(i)", index);
+    }
+    if (method == "GetRelationSet") {
+      GVariantBuilder set;
+      g_variant_builder_init(&set, G_VARIANT_TYPE("a(ua(so))"));
+      if (!root)
+        for (const auto& [type, target] : node->relations) {
+          GVariantBuilder targets;
+          g_variant_builder_init(&targets, G_VARIANT_TYPE("a(so)"));
+          g_variant_builder_add_value(&targets, ref(target));
+          g_variant_builder_add(&set, "(ua(so))", type, &targets);
+        }
+      return g_variant_new("(a(ua(so)))", &set);
+    }
+    if (root) return nullptr;
+    if (method == "GetExtents") {
+      if (!node->extents) return nullptr;
+      const auto& e = *node->extents;
+      return g_variant_new("((iiii))", e[0], e[1], e[2], e[3]);
+    }
+    if (method == "GetAccessibleAtPoint") {
+      gint32 x = 0, y = 0;
+      guint32 type = 0;
+      g_variant_get(parameters, "(iiu)", &x, &y, &type);
+      if (!node->extents) return nullptr;
+      std::string hit;
+      if (node->answersAtPoint)
+        for (const auto& child : node->children) {
+          const FakeNode* inner = find(busPath(child));
+          if (inner == nullptr || !inner->extents) continue;
+          const auto& e = *inner->extents;
+          if (x >= e[0] && y >= e[1] && x < e[0] + e[2] && y < e[1] + e[3]) hit = child;
+        }
+      return g_variant_new("(@(so))", ref(hit));
+    }
+    if (method == "GetText") {
+      if (!node->text) return nullptr;
+      return g_variant_new("(s)", node->text->c_str());
+    }
+    if (method == "GetRowAtIndex" || method == "GetAccessibleAt") {
+      if (!node->columns) return nullptr;
+      gint32 a = 0, b = 0;
+      if (method == "GetRowAtIndex") {
+        g_variant_get(parameters, "(i)", &a);
+        const auto row = node->rowOfIndex.find(a);
+        return g_variant_new("(i)", row == node->rowOfIndex.end() ? -1 : row->second);
+      }
+      g_variant_get(parameters, "(ii)", &a, &b);
+      const auto cell = node->cells.find({a, b});
+      return g_variant_new("(@(so))", ref(cell == node->cells.end() ? "" : cell->second));
+    }
+    return nullptr;
+  }
+
+  GVariant* property(const std::string& path, const std::string& interface,
+                     const std::string& name) {
+    const bool root = path == rootPath;
+    const FakeNode* node = find(path);
+    if (!root && node == nullptr) return nullptr;
+    if (name == "Name") return g_variant_new_string(root ? "fake" : node->name.c_str());
+    if (name == "Parent") return root ? ref("") : ref(parentOf(node->path));
+    if (name == "ChildCount")
+      return g_variant_new_int32(root ? 1 : static_cast<gint32>(node->children.size()));
+    if (interface == "org.a11y.atspi.Application") {
+      if (!root) return nullptr;
+      return g_variant_new_string(name == "ToolkitName" ? "GAIL" : "3.24");
+    }
+    if (root) return nullptr;
+    if (name == "CharacterCount" && node->text)
+      return g_variant_new_int32(static_cast<gint32>(node->text->size()));
+    if (name == "NColumns" && node->columns) return g_variant_new_int32(*node->columns);
+    return nullptr;
+  }
+
+  static void methodCall(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
+                         const gchar* method, GVariant* parameters,
+                         GDBusMethodInvocation* invocation, gpointer self) {
+    GVariant* answer = static_cast<Serving*>(self)->call(path, method, parameters);
+    if (answer == nullptr) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed",
+                                                 "not here");
+      return;
+    }
+    g_dbus_method_invocation_return_value(invocation, answer);
+  }
+
+  static GVariant* getProperty(GDBusConnection*, const gchar*, const gchar* path,
+                               const gchar* interface, const gchar* name, GError** error,
+                               gpointer self) {
+    GVariant* value = static_cast<Serving*>(self)->property(path, interface, name);
+    if (value == nullptr)
+      g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "no such property here");
+    return value;
+  }
+
+  void run(std::promise<bool>& started) {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GDBusConnection* registry = connect(address);
+    GDBusConnection* app = connect(address);
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(treeInterfaces, nullptr);
+    static const GDBusInterfaceVTable vtable{
+        &Serving::methodCall, &Serving::getProperty, nullptr, {}};
+    bool served = registry != nullptr && app != nullptr && info != nullptr;
+    if (served) {
+      appName = g_dbus_connection_get_unique_name(app);
+      const auto exportAll = [&](GDBusConnection* connection, const std::string& path) {
+        for (GDBusInterfaceInfo** each = info->interfaces; *each != nullptr; ++each)
+          if (g_dbus_connection_register_object(connection, path.c_str(), *each, &vtable, this,
+                                                nullptr, nullptr) == 0)
+            served = false;
+      };
+      exportAll(app, rootPath);
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        byPath[busPath(nodes[i].path)] = i;
+        exportAll(app, busPath(nodes[i].path));
+      }
+      served = served &&
+               g_dbus_connection_register_object(registry, rootPath, info->interfaces[0],
+                                                 &registryVtable(), this, nullptr, nullptr) != 0 &&
+               g_dbus_connection_register_object(registry, "/org/a11y/bus", info->interfaces[5],
+                                                 &vtable, this, nullptr, nullptr) != 0 &&
+               own(registry, "org.a11y.atspi.Registry") && own(registry, "org.a11y.Bus");
+    }
+    if (served) {
+      loop = g_main_loop_new(context, FALSE);
+      GSource* running = g_idle_source_new();
+      g_source_set_callback(
+          running,
+          [](gpointer promise) -> gboolean {
+            static_cast<std::promise<bool>*>(promise)->set_value(true);
+            return G_SOURCE_REMOVE;
+          },
+          &started, nullptr);
+      g_source_attach(running, context);
+      g_source_unref(running);
+      g_main_loop_run(loop);
+      g_main_loop_unref(loop);
+    } else {
+      started.set_value(false);
+    }
+    if (info != nullptr) g_dbus_node_info_unref(info);
+    for (GDBusConnection* connection : {registry, app}) {
+      if (connection == nullptr) continue;
+      g_dbus_connection_close_sync(connection, nullptr, nullptr);
+      g_object_unref(connection);
+    }
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+
+  // The registry's root: one child, the application.
+  static const GDBusInterfaceVTable& registryVtable() {
+    static const GDBusInterfaceVTable table{
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+          auto* serving = static_cast<Serving*>(self);
+          if (std::string_view(method) == "GetChildAtIndex") {
+            gint32 index = 0;
+            g_variant_get(parameters, "(i)", &index);
+            g_dbus_method_invocation_return_value(
+                invocation, g_variant_new("(@(so))", serving->ref(index == 0 ? "/app" : "")));
+            return;
+          }
+          g_dbus_method_invocation_return_dbus_error(
+              invocation, "org.freedesktop.DBus.Error.Failed", "not here");
+        },
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+           GError** error, gpointer) -> GVariant* {
+          if (std::string_view(name) == "ChildCount") return g_variant_new_int32(1);
+          g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "no such property here");
+          return nullptr;
+        },
+        nullptr,
+        {}};
+    return table;
+  }
+};
+
+FakeAccessibleApp::FakeAccessibleApp(const std::string& address, std::vector<FakeNode> nodes)
+    : serving_(std::make_unique<Serving>()) {
+  serving_->address = address;
+  serving_->nodes = std::move(nodes);
+  std::promise<bool> started;
+  auto ready = started.get_future();
+  serving_->thread = std::thread([this, &started] { serving_->run(started); });
+  serving_->ok = ready.get();
+}
+
+FakeAccessibleApp::~FakeAccessibleApp() {
+  if (serving_->loop != nullptr) g_main_loop_quit(serving_->loop);
+  serving_->thread.join();
+}
+
+bool FakeAccessibleApp::ok() const {
+  return serving_->ok;
+}
+
+} // namespace tallowmere::testing
