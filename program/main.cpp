@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(statusSymbol("folder"));
 
   QtLoop loop;
+  QtServices services;
   // Other applications can be watched only on X11; elsewhere the program shows its cards and
   // honestly asks for the trust it cannot use.
   std::unique_ptr<Desktop> desktop;
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
       const QScreen* primary = QGuiApplication::primaryScreen();
       const double scale = primary != nullptr ? primary->devicePixelRatio() : 1.0;
       desktop = std::make_unique<XDesktop>(qtDescriptorWatch(), "", "", scale);
-      tree = std::make_unique<AtspiElementTree>("", "", scale);
+      tree = std::make_unique<AtspiElementTree>(
+          "", "", scale, [&services] { return services.userFolder(UserFolder::desktop); });
     } catch (const std::system_error&) {
       desktop.reset();
     }
@@ -56,7 +58,6 @@ int main(int argc, char** argv) {
   PosixFileSystem fs;
   QtPanels panels;
   QtStatusBar statusBar;
-  QtServices services;
   QtWindows windows;
   const auto app = App::create({loop, *desktop, *tree, fs, panels, statusBar, services, windows});
 

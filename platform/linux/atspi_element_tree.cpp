@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -93,6 +94,7 @@ struct XWindow {
   int x = 0, y = 0, width = 0, height = 0;
   std::string title;
   std::string objectPath;                    // a GTK application window's path on the session bus
+  bool desktop = false;                      // the window that draws the desktop's icons
   std::optional<std::pair<int, int>> margin; // left and top of _GTK_FRAME_EXTENTS
 };
 
@@ -103,6 +105,7 @@ struct Window {
   std::int32_t pid = 0;
   std::string objectPath;
   std::string title;
+  bool desktop = false;
 };
 
 class AtspiElement final : public ElementObject {
@@ -122,11 +125,14 @@ const AtspiElement* cast(const Element& element) {
 } // namespace
 
 struct AtspiElementTree::State {
-  State(std::string display, std::string sessionAddress, double scale)
-      : display(std::move(display)), scale(scale), session(std::move(sessionAddress)) {}
+  State(std::string display, std::string sessionAddress, double scale,
+        std::function<std::optional<std::string>()> desktopFolder)
+      : display(std::move(display)), scale(scale), desktopFolder(std::move(desktopFolder)),
+        session(std::move(sessionAddress)) {}
 
   const std::string display;
   const double scale;
+  const std::function<std::optional<std::string>()> desktopFolder;
   std::mutex mutex; // everything below, and every request
   BusConnection session;
   std::unique_ptr<BusConnection> accessibility;
@@ -370,10 +376,13 @@ struct AtspiElementTree::State {
 
   // --- The X side ---------------------------------------------------------------------------
 
-  bool isDragIcon(XConnection& server, xcb_window_t window) {
+  bool hasType(XConnection& server, xcb_window_t window, const char* type) {
     const auto types = server.cardinals(window, server.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-    const xcb_atom_t dnd = server.atom("_NET_WM_WINDOW_TYPE_DND");
-    return std::find(types.begin(), types.end(), dnd) != types.end();
+    return std::find(types.begin(), types.end(), server.atom(type)) != types.end();
+  }
+
+  bool isDragIcon(XConnection& server, xcb_window_t window) {
+    return hasType(server, window, "_NET_WM_WINDOW_TYPE_DND");
   }
 
   // The client window inside a window manager's frame: the one with WM_STATE.
@@ -465,6 +474,7 @@ struct AtspiElementTree::State {
               server->cardinals(client, server->atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
           extents.size() == 4)
         found.margin = std::pair{static_cast<int>(extents[0]), static_cast<int>(extents[2])};
+      found.desktop = hasType(*server, client, "_NET_WM_WINDOW_TYPE_DESKTOP");
       found.objectPath =
           server
               ->bytes(client, server->atom("_GTK_WINDOW_OBJECT_PATH"), server->atom("UTF8_STRING"))
@@ -659,7 +669,12 @@ struct AtspiElementTree::State {
   // be a few hundred.
   std::optional<Url> paneFolder(const Ref& from, const Window& window, int t) {
     if (auto folder = managerFolder(window, t)) return folder;
-    return entryFolder(from, t);
+    if (!window.desktop) return entryFolder(from, t);
+    // The desktop's icons (Caja draws them) stand for the desktop folder's items.
+    if (!desktopFolder) return std::nullopt;
+    const auto path = desktopFolder();
+    if (!path || !path->starts_with('/')) return std::nullopt;
+    return Url::file(*path, true);
   }
 
   std::optional<std::int32_t> columns(const Ref& table, int t) {
@@ -753,8 +768,10 @@ struct AtspiElementTree::State {
   }
 };
 
-AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus, double scale)
-    : state_(std::make_unique<State>(std::move(display), std::move(sessionBus), scale)) {}
+AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus, double scale,
+                                   std::function<std::optional<std::string>()> desktopFolder)
+    : state_(std::make_unique<State>(std::move(display), std::move(sessionBus), scale,
+                                     std::move(desktopFolder))) {}
 
 AtspiElementTree::~AtspiElementTree() = default;
 
@@ -802,8 +819,8 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
   std::set<std::string> seen{frame.path};
   Ref hit = state_->descend(frame, 0, ax, ay, coordinates, windowPlaced, seen, t).ref;
 
-  auto context =
-      std::make_shared<Window>(Window{frame, hit, window->pid, window->objectPath, window->title});
+  auto context = std::make_shared<Window>(
+      Window{frame, hit, window->pid, window->objectPath, window->title, window->desktop});
   return {ElementAtPoint::success, std::make_shared<AtspiElement>(std::move(hit), context)};
 }
 

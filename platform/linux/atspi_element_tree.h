@@ -2,7 +2,9 @@
 
 #include "platform/element_tree.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tallowmere {
@@ -13,8 +15,9 @@ namespace tallowmere {
 // at the point, with window coordinates for GTK 4 and a scan of the children's extents where
 // a toolkit's chain stops. File items carry their location as "AXURL" (the folder shown in
 // their pane joined with their name) and their window carries that folder as "AXDocument":
-// read from the pane's location entry, else from the file manager's
-// org.freedesktop.FileManager1 "OpenWindowsWithLocations" for the window's object path.
+// from the file manager's org.freedesktop.FileManager1 "OpenWindowsWithLocations" for the
+// window's object path, else from the pane's location entry; a desktop window's is the
+// desktop folder.
 // Every request is one or more bus calls, each bounded by the element's time-out. Safe on any
 // thread.
 class AtspiElementTree final : public ElementTree {
@@ -23,10 +26,11 @@ public:
   static constexpr std::int32_t cannotComplete = -25204;
 
   // On the X display (or $DISPLAY when empty) and the session bus at this address (or the
-  // session's own when empty), with `scale` pixels to the accessibility coordinates' point;
+  // session's own when empty), with `scale` pixels to the accessibility coordinates' point and
+  // the desktop folder, which the icons of a desktop window stand in (asked on any thread);
   // nothing is connected until the first request.
-  explicit AtspiElementTree(std::string display = {}, std::string sessionBus = {},
-                            double scale = 1);
+  explicit AtspiElementTree(std::string display = {}, std::string sessionBus = {}, double scale = 1,
+                            std::function<std::optional<std::string>()> desktopFolder = {});
   ~AtspiElementTree() override;
 
   Element systemWide() override;

@@ -49,7 +49,8 @@ FakeNode node(std::string path, std::uint32_t role, std::string name,
 // A window of ours, managed and mapped, and where its inside begins on the screen.
 class OurWindow {
 public:
-  OurWindow() : x_("") {
+  // A desktop window draws the desktop's icons, as Caja's does.
+  explicit OurWindow(bool desktop = false) : x_("") {
     xcb_connection_t* c = x_.get();
     window_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, x_.root(), 100, 100, width, height, 0,
@@ -57,6 +58,11 @@ public:
     const char names[] = "fake\0Fake";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         sizeof names, names);
+    if (desktop) {
+      const xcb_atom_t type = x_.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, x_.atom("_NET_WM_WINDOW_TYPE"),
+                          XCB_ATOM_ATOM, 32, 1, &type);
+    }
     xcb_map_window(c, window_);
     xcb_flush(c);
   }
@@ -91,11 +97,15 @@ private:
 
 class AtspiTreeTest : public ::testing::Test {
 protected:
+  virtual bool desktopWindow() const { return false; }
   void SetUp() override {
     REQUIRE_X();
     bus = std::make_unique<testing::PrivateBus>(folder.path());
     if (bus->address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
-    const auto at = window.origin();
+    // Made here, not with the fixture: without a server there is none to make, and the kind
+    // of window is the test's.
+    window = std::make_unique<OurWindow>(desktopWindow());
+    const auto at = window->origin();
     ASSERT_TRUE(at) << "the window manager did not frame our window";
     origin = *at;
     testing::makeFolders(folder / "practice/Clients/Juniper Studio");
@@ -126,7 +136,8 @@ protected:
 
   // What the hit resolution makes of the point inside the window.
   FinderHit::Result resolve(int x, int y) {
-    AtspiElementTree tree({}, bus->address());
+    AtspiElementTree tree({}, bus->address(), 1,
+                          [this] { return std::optional<std::string>(folder / "practice"); });
     PosixFileSystem fs;
     return FinderHit::resolve(tree, fs, ::getpid(),
                               {double(origin.first + x), double(origin.second + y)});
@@ -137,7 +148,7 @@ protected:
   }
 
   testing::TemporaryFolder folder;
-  OurWindow window;
+  std::unique_ptr<OurWindow> window;
   std::pair<int, int> origin;
   std::unique_ptr<testing::PrivateBus> bus;
 };
@@ -242,6 +253,33 @@ TEST_F(AtspiTreeTest, ARowOfAListStandsForItsItemInsideTheFoldersAboveIt) {
   EXPECT_EQ(folderAt(100, 60), folder / "practice/Clients");
   EXPECT_EQ(folderAt(400, 60), folder / "practice/Clients");
   EXPECT_EQ(folderAt(400, 85), folder / "practice/Clients/Juniper Studio");
+}
+
+// A window that draws the desktop has no location entry: its icons stand in the desktop
+// folder; an ordinary window without one stands nowhere.
+class AtspiDesktopTest : public AtspiTreeTest {
+protected:
+  bool desktopWindow() const override { return true; }
+};
+
+TEST_F(AtspiDesktopTest, IconsOfADesktopWindowStandInTheDesktopFolder) {
+  std::vector<FakeNode> nodes{frame({"view"})};
+  nodes.push_back(node("view", layeredPaneRole, "Icon View", {"view/clients"},
+                       box(0, 0, OurWindow::width, OurWindow::height), {}, {showing}));
+  nodes.push_back(icon("view/clients", "Clients", 20, 20));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  EXPECT_EQ(folderAt(50, 50), folder / "practice/Clients");
+}
+
+TEST_F(AtspiTreeTest, IconsOfAnOrdinaryWindowWithoutAnEntryStandNowhere) {
+  std::vector<FakeNode> nodes{frame({"view"})};
+  nodes.push_back(node("view", layeredPaneRole, "Icon View", {"view/clients"},
+                       box(0, 0, OurWindow::width, OurWindow::height), {}, {showing}));
+  nodes.push_back(icon("view/clients", "Clients", 20, 20));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  EXPECT_TRUE(resolve(50, 50).message.starts_with(message::noFolderURL)) << folderAt(50, 50);
 }
 
 TEST_F(AtspiTreeTest, NothingOfOursAnswersWhereNoApplicationOfTheWindowIsOnTheBus) {
