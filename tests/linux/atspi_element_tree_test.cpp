@@ -49,8 +49,13 @@ FakeNode node(std::string path, std::uint32_t role, std::string name,
 // A window of ours, managed and mapped, and where its inside begins on the screen.
 class OurWindow {
 public:
-  // A desktop window draws the desktop's icons, as Caja's does.
-  explicit OurWindow(bool desktop = false) : x_("") {
+  struct Kind {
+    bool desktop = false;   // draws the desktop's icons, as Caja's does
+    std::string objectPath; // a GTK application window's
+    std::string title;
+  };
+
+  explicit OurWindow(const Kind& kind) : x_("") {
     xcb_connection_t* c = x_.get();
     window_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, x_.root(), 100, 100, width, height, 0,
@@ -58,11 +63,19 @@ public:
     const char names[] = "fake\0Fake";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         sizeof names, names);
-    if (desktop) {
+    if (kind.desktop) {
       const xcb_atom_t type = x_.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, x_.atom("_NET_WM_WINDOW_TYPE"),
                           XCB_ATOM_ATOM, 32, 1, &type);
     }
+    const auto text = [&](const char* property, const std::string& value) {
+      if (value.empty()) return;
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, x_.atom(property),
+                          x_.atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(value.size()),
+                          value.data());
+    };
+    text("_GTK_WINDOW_OBJECT_PATH", kind.objectPath);
+    text("_NET_WM_NAME", kind.title);
     xcb_map_window(c, window_);
     xcb_flush(c);
   }
@@ -97,14 +110,14 @@ private:
 
 class AtspiTreeTest : public ::testing::Test {
 protected:
-  virtual bool desktopWindow() const { return false; }
+  virtual OurWindow::Kind kind() const { return {}; }
   void SetUp() override {
     REQUIRE_X();
     bus = std::make_unique<testing::PrivateBus>(folder.path());
     if (bus->address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
     // Made here, not with the fixture: without a server there is none to make, and the kind
     // of window is the test's.
-    window = std::make_unique<OurWindow>(desktopWindow());
+    window = std::make_unique<OurWindow>(kind());
     const auto at = window->origin();
     ASSERT_TRUE(at) << "the window manager did not frame our window";
     origin = *at;
@@ -259,7 +272,7 @@ TEST_F(AtspiTreeTest, ARowOfAListStandsForItsItemInsideTheFoldersAboveIt) {
 // folder; an ordinary window without one stands nowhere.
 class AtspiDesktopTest : public AtspiTreeTest {
 protected:
-  bool desktopWindow() const override { return true; }
+  OurWindow::Kind kind() const override { return {true, {}, {}}; }
 };
 
 TEST_F(AtspiDesktopTest, IconsOfADesktopWindowStandInTheDesktopFolder) {
@@ -278,6 +291,39 @@ TEST_F(AtspiTreeTest, IconsOfAnOrdinaryWindowWithoutAnEntryStandNowhere) {
                        box(0, 0, OurWindow::width, OurWindow::height), {}, {showing}));
   nodes.push_back(icon("view/clients", "Clients", 20, 20));
   testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  EXPECT_TRUE(resolve(50, 50).message.starts_with(message::noFolderURL)) << folderAt(50, 50);
+}
+
+// Nautilus's way: the file manager lists each window's tabs by the window's object path, in the
+// order of the tabs; the window's title names the folder of the one in front.
+class AtspiTabsTest : public AtspiTreeTest {
+protected:
+  OurWindow::Kind kind() const override { return {false, "/org/gnome/Nautilus/window/1", "other"}; }
+
+  std::vector<FakeNode> grid() const {
+    std::vector<FakeNode> nodes{frame({"view"})};
+    nodes.front().name = "other";
+    nodes.push_back(node("view", layeredPaneRole, "", {"view/archive"},
+                         box(0, 0, OurWindow::width, OurWindow::height), {}, {showing}));
+    nodes.push_back(icon("view/archive", "Archive", 20, 20));
+    return nodes;
+  }
+};
+
+TEST_F(AtspiTabsTest, TheFolderIsTheFileManagersForTheWindowsTabInFront) {
+  testing::FakeAccessibleApp app(
+      bus->address(), grid(),
+      {{"/org/gnome/Nautilus/window/1",
+        {"file://" + folder / "practice", "file://" + folder / "other"}},
+       {"/org/gnome/Nautilus/window/2", {"file://" + folder / "practice"}}});
+  ASSERT_TRUE(app.ok());
+  EXPECT_EQ(folderAt(50, 50), folder / "other/Archive");
+}
+
+TEST_F(AtspiTabsTest, AnotherWindowsLocationsSayNothingOfThisOne) {
+  testing::FakeAccessibleApp app(
+      bus->address(), grid(), {{"/org/gnome/Nautilus/window/2", {"file://" + folder / "other"}}});
   ASSERT_TRUE(app.ok());
   EXPECT_TRUE(resolve(50, 50).message.starts_with(message::noFolderURL)) << folderAt(50, 50);
 }

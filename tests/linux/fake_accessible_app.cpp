@@ -51,6 +51,9 @@ constexpr const char* treeInterfaces =
     "<interface name='org.a11y.Bus'>"
     "<method name='GetAddress'><arg type='s' direction='out'/></method>"
     "</interface>"
+    "<interface name='org.freedesktop.FileManager1'>"
+    "<property name='OpenWindowsWithLocations' type='a{sas}' access='read'/>"
+    "</interface>"
     "</node>";
 
 GDBusConnection* connect(const std::string& address) {
@@ -78,6 +81,7 @@ bool own(GDBusConnection* connection, const char* name) {
 struct FakeAccessibleApp::Serving {
   std::string address;
   std::vector<FakeNode> nodes;
+  OpenWindows openWindows;
   std::map<std::string, std::size_t> byPath; // the bus path of each node
   std::string appName;                       // the application connection's unique name
   GMainLoop* loop = nullptr;
@@ -193,6 +197,18 @@ struct FakeAccessibleApp::Serving {
 
   GVariant* property(const std::string& path, const std::string& interface,
                      const std::string& name) {
+    if (name == "OpenWindowsWithLocations") {
+      GVariantBuilder windows;
+      g_variant_builder_init(&windows, G_VARIANT_TYPE("a{sas}"));
+      for (const auto& [window, locations] : openWindows) {
+        GVariantBuilder list;
+        g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+        for (const auto& location : locations)
+          g_variant_builder_add(&list, "s", location.c_str());
+        g_variant_builder_add(&windows, "{sas}", window.c_str(), &list);
+      }
+      return g_variant_builder_end(&windows);
+    }
     const bool root = path == rootPath;
     const FakeNode* node = find(path);
     if (!root && node == nullptr) return nullptr;
@@ -260,6 +276,12 @@ struct FakeAccessibleApp::Serving {
                g_dbus_connection_register_object(registry, "/org/a11y/bus", info->interfaces[5],
                                                  &vtable, this, nullptr, nullptr) != 0 &&
                own(registry, "org.a11y.atspi.Registry") && own(registry, "org.a11y.Bus");
+      if (!openWindows.empty())
+        served = served &&
+                 g_dbus_connection_register_object(registry, "/org/freedesktop/FileManager1",
+                                                   info->interfaces[6], &vtable, this, nullptr,
+                                                   nullptr) != 0 &&
+                 own(registry, "org.freedesktop.FileManager1");
     }
     if (served) {
       loop = g_main_loop_new(context, FALSE);
@@ -316,10 +338,12 @@ struct FakeAccessibleApp::Serving {
   }
 };
 
-FakeAccessibleApp::FakeAccessibleApp(const std::string& address, std::vector<FakeNode> nodes)
+FakeAccessibleApp::FakeAccessibleApp(const std::string& address, std::vector<FakeNode> nodes,
+                                     OpenWindows openWindows)
     : serving_(std::make_unique<Serving>()) {
   serving_->address = address;
   serving_->nodes = std::move(nodes);
+  serving_->openWindows = std::move(openWindows);
   std::promise<bool> started;
   auto ready = started.get_future();
   serving_->thread = std::thread([this, &started] { serving_->run(started); });

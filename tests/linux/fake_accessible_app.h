@@ -34,9 +34,13 @@ struct FakeNode {
 // An application of this very process on the accessibility bus, the bus's registry listing it,
 // and the session's launcher, all served from a thread of its own on one private bus that is
 // both the session's and the accessibility bus. The first node is the application's frame.
+// With open windows it is the session's file manager too (org.freedesktop.FileManager1),
+// listing the locations of each window's tabs by the window's object path.
 class FakeAccessibleApp {
 public:
-  FakeAccessibleApp(const std::string& address, std::vector<FakeNode> nodes);
+  using OpenWindows = std::map<std::string, std::vector<std::string>>;
+  FakeAccessibleApp(const std::string& address, std::vector<FakeNode> nodes,
+                    OpenWindows openWindows = {});
   FakeAccessibleApp(const FakeAccessibleApp&) = delete;
   FakeAccessibleApp& operator=(const FakeAccessibleApp&) = delete;
   ~FakeAccessibleApp();
