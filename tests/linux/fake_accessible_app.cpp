@@ -1,9 +1,8 @@
 #include "tests/linux/fake_accessible_app.h"
 
-#include <gio/gio.h>
+#include "tests/linux/served_bus.h"
 
-#include <future>
-#include <thread>
+#include <gio/gio.h>
 
 namespace tallowmere::testing {
 namespace {
@@ -56,26 +55,6 @@ constexpr const char* treeInterfaces =
     "</interface>"
     "</node>";
 
-GDBusConnection* connect(const std::string& address) {
-  return g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-}
-
-bool own(GDBusConnection* connection, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(
-      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "RequestName", g_variant_new("(su)", name, 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-      5000, nullptr, nullptr);
-  if (reply == nullptr) return false;
-  guint32 answer = 0;
-  g_variant_get(reply, "(u)", &answer);
-  g_variant_unref(reply);
-  return answer == 1;
-}
-
 } // namespace
 
 struct FakeAccessibleApp::Serving {
@@ -84,9 +63,7 @@ struct FakeAccessibleApp::Serving {
   OpenWindows openWindows;
   std::map<std::string, std::size_t> byPath; // the bus path of each node
   std::string appName;                       // the application connection's unique name
-  GMainLoop* loop = nullptr;
-  bool ok = false;
-  std::thread thread;
+  std::unique_ptr<ServingThread> thread;
 
   std::string busPath(const std::string& path) const {
     return path.empty() ? std::string(nullPath) : "/t/" + path;
@@ -248,66 +225,51 @@ struct FakeAccessibleApp::Serving {
     return value;
   }
 
-  void run(std::promise<bool>& started) {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    GDBusConnection* registry = connect(address);
-    GDBusConnection* app = connect(address);
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(treeInterfaces, nullptr);
+  GDBusConnection* registry = nullptr;
+  GDBusConnection* app = nullptr;
+  GDBusNodeInfo* info = nullptr;
+
+  bool setUp() {
+    registry = connectTo(address);
+    app = connectTo(address);
+    info = g_dbus_node_info_new_for_xml(treeInterfaces, nullptr);
     static const GDBusInterfaceVTable vtable{
         &Serving::methodCall, &Serving::getProperty, nullptr, {}};
-    bool served = registry != nullptr && app != nullptr && info != nullptr;
-    if (served) {
-      appName = g_dbus_connection_get_unique_name(app);
-      const auto exportAll = [&](GDBusConnection* connection, const std::string& path) {
-        for (GDBusInterfaceInfo** each = info->interfaces; *each != nullptr; ++each)
-          if (g_dbus_connection_register_object(connection, path.c_str(), *each, &vtable, this,
-                                                nullptr, nullptr) == 0)
-            served = false;
-      };
-      exportAll(app, rootPath);
-      for (std::size_t i = 0; i < nodes.size(); ++i) {
-        byPath[busPath(nodes[i].path)] = i;
-        exportAll(app, busPath(nodes[i].path));
-      }
-      served = served &&
-               g_dbus_connection_register_object(registry, rootPath, info->interfaces[0],
-                                                 &registryVtable(), this, nullptr, nullptr) != 0 &&
-               g_dbus_connection_register_object(registry, "/org/a11y/bus", info->interfaces[5],
-                                                 &vtable, this, nullptr, nullptr) != 0 &&
-               own(registry, "org.a11y.atspi.Registry") && own(registry, "org.a11y.Bus");
-      if (!openWindows.empty())
-        served = served &&
-                 g_dbus_connection_register_object(registry, "/org/freedesktop/FileManager1",
-                                                   info->interfaces[6], &vtable, this, nullptr,
-                                                   nullptr) != 0 &&
-                 own(registry, "org.freedesktop.FileManager1");
+    if (registry == nullptr || app == nullptr || info == nullptr) return false;
+    appName = g_dbus_connection_get_unique_name(app);
+    bool served = true;
+    const auto exportAll = [&](const std::string& path) {
+      for (GDBusInterfaceInfo** each = info->interfaces; *each != nullptr; ++each)
+        if (g_dbus_connection_register_object(app, path.c_str(), *each, &vtable, this, nullptr,
+                                              nullptr) == 0)
+          served = false;
+    };
+    exportAll(rootPath);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      byPath[busPath(nodes[i].path)] = i;
+      exportAll(busPath(nodes[i].path));
     }
-    if (served) {
-      loop = g_main_loop_new(context, FALSE);
-      GSource* running = g_idle_source_new();
-      g_source_set_callback(
-          running,
-          [](gpointer promise) -> gboolean {
-            static_cast<std::promise<bool>*>(promise)->set_value(true);
-            return G_SOURCE_REMOVE;
-          },
-          &started, nullptr);
-      g_source_attach(running, context);
-      g_source_unref(running);
-      g_main_loop_run(loop);
-      g_main_loop_unref(loop);
-    } else {
-      started.set_value(false);
-    }
+    const auto exportOne = [&](const char* path, GDBusInterfaceInfo* interface,
+                               const GDBusInterfaceVTable& table) {
+      return g_dbus_connection_register_object(registry, path, interface, &table, this, nullptr,
+                                               nullptr) != 0;
+    };
+    served = served && exportOne(rootPath, info->interfaces[0], registryVtable()) &&
+             exportOne("/org/a11y/bus", info->interfaces[5], vtable) &&
+             ownName(registry, "org.a11y.atspi.Registry") && ownName(registry, "org.a11y.Bus");
+    if (!openWindows.empty())
+      served = served && exportOne("/org/freedesktop/FileManager1", info->interfaces[6], vtable) &&
+               ownName(registry, "org.freedesktop.FileManager1");
+    return served;
+  }
+
+  void tearDown() {
     if (info != nullptr) g_dbus_node_info_unref(info);
     for (GDBusConnection* connection : {registry, app}) {
       if (connection == nullptr) continue;
       g_dbus_connection_close_sync(connection, nullptr, nullptr);
       g_object_unref(connection);
     }
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
   }
 
   // The registry's root: one child, the application.
@@ -344,19 +306,17 @@ FakeAccessibleApp::FakeAccessibleApp(const std::string& address, std::vector<Fak
   serving_->address = address;
   serving_->nodes = std::move(nodes);
   serving_->openWindows = std::move(openWindows);
-  std::promise<bool> started;
-  auto ready = started.get_future();
-  serving_->thread = std::thread([this, &started] { serving_->run(started); });
-  serving_->ok = ready.get();
+  Serving* serving = serving_.get();
+  serving_->thread = std::make_unique<ServingThread>([serving] { return serving->setUp(); },
+                                                     [serving] { serving->tearDown(); });
 }
 
 FakeAccessibleApp::~FakeAccessibleApp() {
-  if (serving_->loop != nullptr) g_main_loop_quit(serving_->loop);
-  serving_->thread.join();
+  serving_->thread.reset();
 }
 
 bool FakeAccessibleApp::ok() const {
-  return serving_->ok;
+  return serving_->thread->ok();
 }
 
 } // namespace tallowmere::testing
