@@ -110,11 +110,10 @@ struct Window {
 
 class AtspiElement final : public ElementObject {
 public:
-  AtspiElement(Ref ref, std::shared_ptr<const Window> window, bool whole = false)
-      : ref(std::move(ref)), window(std::move(window)), whole(whole) {}
+  AtspiElement(Ref ref, std::shared_ptr<const Window> window)
+      : ref(std::move(ref)), window(std::move(window)) {}
   const Ref ref;
   const std::shared_ptr<const Window> window; // null for the system-wide element
-  const bool whole;
   mutable std::atomic<int> timeoutMs{defaultTimeoutMs};
 };
 
@@ -776,12 +775,12 @@ AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus, 
 AtspiElementTree::~AtspiElementTree() = default;
 
 Element AtspiElementTree::systemWide() {
-  return std::make_shared<AtspiElement>(Ref{registry, rootPath}, nullptr, true);
+  return std::make_shared<AtspiElement>(Ref{registry, rootPath}, nullptr);
 }
 
 ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, float y) {
   const AtspiElement* whole = cast(systemWide);
-  if (whole == nullptr || !whole->whole || !std::isfinite(x) || !std::isfinite(y))
+  if (whole == nullptr || whole->window || !std::isfinite(x) || !std::isfinite(y))
     return {cannotComplete, nullptr};
   const int t = whole->timeoutMs;
   const std::lock_guard lock(state_->mutex);
@@ -826,7 +825,7 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
 
 std::optional<std::int32_t> AtspiElementTree::pid(const Element& element) {
   const AtspiElement* e = cast(element);
-  if (e == nullptr || e->whole || !e->window) return std::nullopt;
+  if (e == nullptr || !e->window) return std::nullopt;
   const std::lock_guard lock(state_->mutex);
   if (state_->accessibilityBus(e->timeoutMs) == nullptr) return std::nullopt;
   return state_->busPid(e->ref.bus, e->timeoutMs);
@@ -835,7 +834,7 @@ std::optional<std::int32_t> AtspiElementTree::pid(const Element& element) {
 std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element,
                                                           const std::string& name) {
   const AtspiElement* e = cast(element);
-  if (e == nullptr || e->whole || !e->window) return std::nullopt;
+  if (e == nullptr || !e->window) return std::nullopt;
   const int t = e->timeoutMs;
   const std::lock_guard lock(state_->mutex);
   State& s = *state_;

@@ -39,11 +39,13 @@ XDesktop::Pointer XDesktop::query() {
   const XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
   if (!reply) return {};
-  return {space(x_, scale_).toProgram(reply->root_x, reply->root_y), reply->mask};
+  return {reply->root_x, reply->root_y, reply->mask};
 }
 
+// Only the place needs the monitors: the button checks of every tick ask the server once.
 Point XDesktop::pointer() {
-  return query().at;
+  const Pointer at = query();
+  return space(x_, scale_).toProgram(at.x, at.y);
 }
 
 std::uint32_t XDesktop::pressedButtons() {

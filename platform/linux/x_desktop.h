@@ -43,8 +43,9 @@ public:
   void promptTrust() override { accessibility_.enable(); }
 
 private:
+  // In root-window pixels.
   struct Pointer {
-    Point at;
+    int x = 0, y = 0;
     std::uint16_t mask = 0;
   };
   Pointer query();

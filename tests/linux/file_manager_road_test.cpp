@@ -14,11 +14,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace tallowmere::testing {
 namespace {
@@ -41,47 +39,23 @@ std::ostream& operator<<(std::ostream& out, const Manager& manager) {
   return out << name(manager);
 }
 
-struct Box {
-  std::string id;
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Box&) const = default;
-};
-
 std::string output(const std::vector<std::string>& argv) {
   std::vector<std::string> resolved = argv;
   resolved.front() = which(argv.front()).value_or(argv.front());
   return capture(resolved).value_or("");
 }
 
-// The viewable windows that xdotool finds with these search arguments, placed on the screen.
-std::vector<Box> windows(const std::vector<std::string>& search) {
-  std::vector<std::string> argv{"xdotool", "search", "--onlyvisible"};
-  argv.insert(argv.end(), search.begin(), search.end());
-  std::istringstream ids(output(argv));
-  std::vector<Box> found;
-  for (std::string id; std::getline(ids, id);) {
-    const std::string info = output({"xwininfo", "-id", id});
-    if (info.find("Map State: IsViewable") == std::string::npos) continue;
-    const auto number = [&](const char* key) {
-      const auto at = info.find(key);
-      return at == std::string::npos ? 0 : std::stoi(info.substr(at + std::strlen(key)));
-    };
-    found.push_back({id, number("Absolute upper-left X: "), number("Absolute upper-left Y: "),
-                     number("  Width: "), number("  Height: ")});
-  }
-  return found;
-}
-
 // The program's cards on the screen, drawn at this scale.
-std::vector<Box> cards(int scale) {
-  std::vector<Box> all = windows({"--class", "tallowmere"});
-  std::erase_if(all,
-                [&](const Box& box) { return box.width != static_cast<int>(cardWidth) * scale; });
+std::vector<ShownWindow> cards(int scale) {
+  std::vector<ShownWindow> all = shownWindows({"--class", "tallowmere"});
+  std::erase_if(all, [&](const ShownWindow& box) {
+    return box.width != static_cast<int>(cardWidth) * scale;
+  });
   return all;
 }
 
 // The centre of a card's row, as the cards lay their rows out in points.
-std::pair<int, int> row(const Box& card, int index, int scale) {
+std::pair<int, int> row(const ShownWindow& card, int index, int scale) {
   return {card.x + static_cast<int>(cardWidth / 2) * scale,
           card.y + (25 + 5 + 25 * index + 12) * scale};
 }
@@ -97,7 +71,7 @@ bool moveTo(std::pair<int, int> at) {
 // finds them: through the accessibility tree, by the location each element under a point
 // stands for. The middle of the first run of hits on a line of the scan; the scan ends on the
 // line where the last item was found.
-std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const Box& window,
+std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const ShownWindow& window,
                                                  const std::vector<std::string>& wanted) {
   std::map<std::string, std::pair<int, int>> found;
   const Element whole = tree.systemWide();
@@ -176,16 +150,16 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   const auto fileManager = Child::spawn(argv, managerEnvironment);
   ASSERT_TRUE(fileManager);
   Watches watches;
-  std::vector<Box> shown;
+  std::vector<ShownWindow> shown;
   watches.waitUntil(
       [&] {
-        shown = windows({"--name", "^practice$"});
+        shown = shownWindows({"--name", "^practice$"});
         return !shown.empty() || fileManager->ended();
       },
       20000);
   if (shown.empty())
     GTEST_SKIP() << manager.program << " did not show a window on the practice folder here";
-  const Box window = shown.front();
+  const ShownWindow window = shown.front();
 
   AtspiElementTree tree({}, bus.address());
   std::map<std::string, std::pair<int, int>> found;
@@ -227,25 +201,26 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   ASSERT_TRUE(moveTo(clients));
 
   // Rest over Clients: its card opens beside the pointer, Archive, Juniper Studio, Northwind.
-  std::vector<Box> open;
+  std::vector<ShownWindow> open;
   ASSERT_TRUE(watches.waitUntil([&] { return (open = cards(manager.scale)).size() == 1; }, 15000))
       << "no card opened over Clients";
-  const Box first = open.front();
+  const ShownWindow first = open.front();
   EXPECT_LT(std::abs(first.x - clients.first), 400);
   EXPECT_LT(std::abs(first.y - clients.second), 400);
 
   // Walk down Juniper Studio (row 1), 2026 (row 1 of 2025, 2026) and Invoices (row 0).
-  const auto next = [&](const Box& card, int index) -> std::optional<Box> {
+  const auto next = [&](const ShownWindow& card, int index) -> std::optional<ShownWindow> {
     const std::size_t before = cards(manager.scale).size();
     if (!moveTo(row(card, index, manager.scale))) return std::nullopt;
-    std::optional<Box> opened;
+    std::optional<ShownWindow> opened;
     watches.waitUntil(
         [&] {
           const auto now = cards(manager.scale);
           if (now.size() <= before) return false;
           for (const auto& each : now)
-            if (each.x != card.x && std::none_of(open.begin(), open.end(),
-                                                 [&](const Box& known) { return known == each; }))
+            if (each.x != card.x &&
+                std::none_of(open.begin(), open.end(),
+                             [&](const ShownWindow& known) { return known == each; }))
               opened = each;
           return opened.has_value();
         },
@@ -271,8 +246,8 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   // laid its icons out again since the program docked, so the icon is looked up anew; a few
   // tries, each waiting for the menu, as a freshly docked icon may miss a click.
   const auto menuOpen = [&] {
-    const auto menus = windows({"--class", "tallowmere"});
-    return std::any_of(menus.begin(), menus.end(), [&](const Box& box) {
+    const auto menus = shownWindows({"--class", "tallowmere"});
+    return std::any_of(menus.begin(), menus.end(), [&](const ShownWindow& box) {
       return box.width > 60 && box.width != static_cast<int>(cardWidth) * manager.scale &&
              icon->first > box.x - 100 && icon->first < box.x + box.width + 100;
     });

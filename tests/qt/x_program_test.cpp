@@ -4,34 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <optional>
-#include <sstream>
 
 namespace tallowmere::testing {
 namespace {
 
-std::string run(const std::string& name, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{*which(name)};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return capture(argv).value_or("");
-}
-
 // Where the program's last menu item lies while its menu is on the screen: the menu is the
 // window that the window manager does not manage, wider than a tray icon.
 std::optional<std::pair<int, int>> lastMenuItem() {
-  std::istringstream ids(run("xdotool", {"search", "--onlyvisible", "--class", "tallowmere"}));
-  for (std::string id; std::getline(ids, id);) {
-    const std::string info = run("xwininfo", {"-id", id});
-    const auto number = [&](const char* key) {
-      const auto at = info.find(key);
-      return at == std::string::npos ? 0 : std::stoi(info.substr(at + std::strlen(key)));
-    };
-    if (info.find("Override Redirect State: yes") == std::string::npos) continue;
-    const int width = number("  Width: ");
-    if (width <= 60) continue;
-    return std::pair{number("Absolute upper-left X: ") + width / 2,
-                     number("Absolute upper-left Y: ") + number("  Height: ") - 12};
+  for (const auto& window : shownWindows({"--class", "tallowmere"})) {
+    if (window.managed || window.width <= 60) continue;
+    return std::pair{window.x + window.width / 2, window.y + window.height - 12};
   }
   return std::nullopt;
 }
@@ -39,15 +23,9 @@ std::optional<std::pair<int, int>> lastMenuItem() {
 // Whether the program shows a window that the window manager manages, as the setup or
 // reconnect window that a launch opens.
 bool showsManagedWindow() {
-  std::istringstream ids(run("xdotool", {"search", "--onlyvisible", "--class", "tallowmere"}));
-  for (std::string id; std::getline(ids, id);) {
-    const std::string info = run("xwininfo", {"-id", id});
-    if (info.find("Override Redirect State: no") != std::string::npos &&
-        info.find("Map State: IsViewable") != std::string::npos &&
-        info.find("  Width: 1\n") == std::string::npos)
-      return true;
-  }
-  return false;
+  const auto windows = shownWindows({"--class", "tallowmere"});
+  return std::any_of(windows.begin(), windows.end(),
+                     [](const ShownWindow& window) { return window.managed && window.width != 1; });
 }
 
 bool xdotool(const std::vector<std::string>& arguments) {

@@ -147,6 +147,26 @@ std::optional<std::string> capture(const std::vector<std::string>& argv, int tim
   return output;
 }
 
+std::vector<ShownWindow> shownWindows(const std::vector<std::string>& search) {
+  std::vector<std::string> argv{which("xdotool").value_or("xdotool"), "search", "--onlyvisible"};
+  argv.insert(argv.end(), search.begin(), search.end());
+  std::istringstream ids(capture(argv).value_or(""));
+  std::vector<ShownWindow> found;
+  for (std::string id; std::getline(ids, id);) {
+    const std::string info =
+        capture({which("xwininfo").value_or("xwininfo"), "-id", id}).value_or("");
+    if (info.find("Map State: IsViewable") == std::string::npos) continue;
+    const auto number = [&](const char* key) {
+      const auto at = info.find(key);
+      return at == std::string::npos ? 0 : std::stoi(info.substr(at + std::strlen(key)));
+    };
+    found.push_back({id, number("Absolute upper-left X: "), number("Absolute upper-left Y: "),
+                     number("  Width: "), number("  Height: "),
+                     info.find("Override Redirect State: no") != std::string::npos});
+  }
+  return found;
+}
+
 std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
   const auto tree = capture({which("xwininfo").value_or("xwininfo"), "-root", "-tree"});
   if (!tree) return std::nullopt;

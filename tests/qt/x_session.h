@@ -39,6 +39,17 @@ std::optional<std::string> which(const std::string& program);
 // its standard output, or none when it failed or took too long.
 std::optional<std::string> capture(const std::vector<std::string>& argv, int timeoutMs = 5000);
 
+// A window on the screen, placed in X coordinates.
+struct ShownWindow {
+  std::string id;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool managed = false; // by the window manager, which override-redirect windows are not
+  bool operator==(const ShownWindow&) const = default;
+};
+
+// The viewable windows that `xdotool search --onlyvisible` finds with these arguments.
+std::vector<ShownWindow> shownWindows(const std::vector<std::string>& search);
+
 // The centre of the program's icon docked in the tray, in X coordinates; none while it is not.
 // The program is known by the first part of its windows' class.
 std::optional<std::pair<int, int>> dockedIcon(const std::string& program);
