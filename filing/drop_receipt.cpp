@@ -4,6 +4,8 @@
 #include "filing/issue.h"
 #include "filing/messages.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,19 +26,63 @@ DropReceipt::Version::Version(FileSystem& fs, const Url& location) {
   }
 }
 
+namespace {
+
+// One folder of the walk: held open, so that a tree of any depth is read by names alone.
+struct Level {
+  std::unique_ptr<PinnedFolder> owned; // none for the folder the walk was given
+  const PinnedFolder* folder;
+  std::string key;
+  std::vector<DirectoryEntry> entries;
+  std::size_t next = 0;
+};
+
+PinnedFolder pinEntry(FileSystem& fs, const PinnedFolder& folder, const std::string& name) {
+  try {
+    return fs.pin(folder, name);
+  } catch (const std::system_error&) {
+    throw Issue(message::missing);
+  }
+}
+
+} // namespace
+
 DropReceipt::Snapshot DropReceipt::snapshot(FileSystem& fs, const Url& folder) {
+  std::optional<PinnedFolder> pinned;
+  try {
+    pinned.emplace(fs.pin(folder.path()));
+  } catch (const std::system_error&) {
+    throw Issue(message::missing);
+  }
+  return snapshot(fs, *pinned);
+}
+
+DropReceipt::Snapshot DropReceipt::snapshot(FileSystem& fs, const PinnedFolder& folder) {
   Snapshot result;
-  std::vector<std::pair<Url, std::string>> stack{{folder, std::string()}};
+  std::vector<Level> stack;
+  stack.push_back({nullptr, &folder, std::string(), fs.list(folder)});
   while (!stack.empty()) {
-    auto [here, key] = std::move(stack.back());
-    stack.pop_back();
-    for (const auto& entry : fs.list(here.path())) {
-      const Url location = here.appendingFile(entry.name);
-      const Version version(fs, location);
-      std::string entryKey = key + "/" + entry.name;
-      if (version.kind == FileStatus::directory)
-        stack.emplace_back(here.appendingFolder(entry.name), entryKey);
-      result.insert_or_assign(std::move(entryKey), version);
+    Level& level = stack.back();
+    if (level.next == level.entries.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::string& name = level.entries[level.next++].name;
+    Version version;
+    try {
+      version = Version(fs.status(*level.folder, name));
+    } catch (const std::system_error&) {
+      throw Issue(message::missing);
+    }
+    std::string key = level.key + "/" + name;
+    if (version.kind == FileStatus::directory) {
+      auto inner = std::make_unique<PinnedFolder>(pinEntry(fs, *level.folder, name));
+      auto entries = fs.list(*inner);
+      result.insert_or_assign(key, version);
+      const PinnedFolder* at = inner.get();
+      stack.push_back({std::move(inner), at, std::move(key), std::move(entries)});
+    } else {
+      result.insert_or_assign(std::move(key), version);
     }
   }
   return result;
@@ -52,8 +98,18 @@ std::optional<Url> DropReceipt::undo(FileSystem& fs, const TrashAction& trash) c
   }
 
   if (now != version_) throw Issue(message::copyChanged);
-  if (now.kind == FileStatus::directory && snapshot(fs, output_) != children_)
-    throw Issue(message::copyChanged);
+  if (now.kind == FileStatus::directory) {
+    std::optional<PinnedFolder> copy;
+    Identity pinned;
+    try {
+      copy.emplace(fs.pin(output_.path()));
+      pinned = Version(fs.status(*copy)).identity;
+    } catch (const std::system_error&) {
+      throw Issue(message::missing);
+    }
+    if (pinned != version_.identity || snapshot(fs, *copy) != children_)
+      throw Issue(message::copyChanged);
+  }
   trash(output_);
   return std::nullopt;
 }

@@ -70,6 +70,8 @@ private:
 
   // Every entry below the folder, hidden ones included, links recorded and never entered.
   static Snapshot snapshot(FileSystem& fs, const Url& folder);
+  // The same of a pinned folder, read by names relative to it, however deep the tree goes.
+  static Snapshot snapshot(FileSystem& fs, const PinnedFolder& folder);
 
   Url source_;
   Url output_;

@@ -27,7 +27,15 @@ std::pair<Url, FileStatus> checkedFolder(FileSystem& fs, const Url& url, const U
   // Resolving changed the path: a link lies somewhere on the way to the folder.
   if (result.path() != url.standardizedFileURL().path()) throw Issue(message::destinationChanged);
 
-  const FileStatus status = fs.status(result.path());
+  FileStatus status;
+  try {
+    status = fs.status(result.path());
+  } catch (const std::system_error& error) {
+    // Renamed or removed since it was chosen.
+    const int code = error.code().value();
+    if (code == ENOENT || code == ENOTDIR) throw Issue(message::destinationChanged);
+    throw;
+  }
   if (status.kind() != FileStatus::directory) throw Issue(message::destinationChanged);
   return {Url::file(result.path(), true), status};
 }

@@ -25,4 +25,9 @@ inline std::string alreadyExists(const std::string& name, const std::string& fol
   return "\u201C" + name + "\u201D already exists in " + folder + ". Nothing was replaced.";
 }
 
+inline std::string readOnlyFolder(const std::string& name) {
+  return "\u201C" + name +
+         "\u201D is read-only, so it can\u2019t be moved to another folder. Choose Copy instead.";
+}
+
 } // namespace tallowmere::message

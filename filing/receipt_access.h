@@ -14,6 +14,9 @@ struct ReceiptAccess {
   static DropReceipt::Snapshot snapshot(FileSystem& fs, const Url& folder) {
     return DropReceipt::snapshot(fs, folder);
   }
+  static DropReceipt::Snapshot snapshot(FileSystem& fs, const PinnedFolder& folder) {
+    return DropReceipt::snapshot(fs, folder);
+  }
   static const DropReceipt::Version& version(const DropReceipt& receipt) {
     return receipt.version_;
   }

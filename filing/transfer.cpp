@@ -21,18 +21,31 @@ bool acceptableKind(FileSystem& fs, const Url& item) {
   return folder;
 }
 
-void refuseHomeAndInside(FileSystem& fs, const Url& destination,
-                         const DropReceipt::Identity& expected) {
-  if (DropReceipt::Version(fs, Url::file(fs.home(), true)).identity == expected)
-    throw Issue(message::insideHome);
-  for (Url cursor = destination;; cursor = cursor.deletingLastPathComponent()) {
-    if (DropReceipt::Version(fs, cursor).identity == expected) throw Issue(message::insideItself);
-    if (cursor.path() == "/") return;
-  }
-}
-
 DropReceipt::Identity identityOf(const FileStatus& status) {
   return DropReceipt::Version(status).identity;
+}
+
+void refuseHomeAndInside(FileSystem& fs, const PinnedFolder& destination,
+                         const DropReceipt::Identity& expected) {
+  // The home folder as itself: a HOME that is a link names the folder behind it.
+  const Url home = canonical(fs, Url::file(fs.home(), true));
+  if (DropReceipt::Version(fs, home).identity == expected) throw Issue(message::insideHome);
+  // Up the folders that really hold the destination, one ".." after another, whatever the
+  // paths say; the destination itself comes first.
+  try {
+    std::optional<PinnedFolder> cursor;
+    DropReceipt::Identity here = identityOf(fs.status(destination));
+    for (const PinnedFolder* at = &destination;; at = &*cursor) {
+      if (here == expected) throw Issue(message::insideItself);
+      PinnedFolder parent = fs.pin(*at, "..");
+      const DropReceipt::Identity above = identityOf(fs.status(parent));
+      if (above == here) return; // the root is its own parent
+      cursor.emplace(std::move(parent));
+      here = above;
+    }
+  } catch (const std::system_error&) {
+    throw Issue(message::missing);
+  }
 }
 
 [[noreturn]] void renameFailed(const std::system_error& error) {
@@ -65,7 +78,8 @@ PinnedFolder pinDestination(FileSystem& fs, const Url& destination, const FileSt
     return pinned;
   } catch (const std::system_error& error) {
     const int code = error.code().value();
-    if (code == ELOOP || code == ENOTDIR) throw Issue(message::destinationChanged);
+    if (code == ELOOP || code == ENOTDIR || code == ENOENT)
+      throw Issue(message::destinationChanged);
     throw;
   }
 }
@@ -91,6 +105,57 @@ private:
   std::string name_;
 };
 
+// The message for a rename that failed, for what the user can do about it.
+[[noreturn]] void placingFailed(FileSystem& fs, const std::system_error& error, const Url& item,
+                                bool move, bool isFolder) {
+  const auto code = error.code();
+  // Moving a folder to another folder rewrites its "..", which needs write permission on the
+  // folder itself (a move into the folder that holds it meets the collision first).
+  if (move && isFolder && code == std::errc::permission_denied && !fs.writable(item.path()))
+    throw Issue(message::readOnlyFolder(item.lastPathComponent()));
+  if (code == std::errc::no_such_file_or_directory) {
+    bool itemThere = true;
+    try {
+      if (move) fs.status(item.path());
+    } catch (const std::system_error&) {
+      itemThere = false;
+    }
+    throw Issue(itemThere ? message::destinationChanged : message::missing);
+  }
+  renameFailed(error);
+}
+
+// Gives a copied folder, now in place under `name`, the permissions of its original: only now,
+// since a folder without write permission could not have been moved out of the staging folder.
+// False when the item there is no longer the copy, which is then left alone.
+bool givePermissions(FileSystem& fs, const PinnedFolder& destination, const std::string& name,
+                     const DropReceipt::Identity& expected, unsigned permissions) {
+  std::optional<PinnedFolder> placed;
+  FileStatus status;
+  try {
+    placed.emplace(fs.pin(destination, name));
+    status = fs.status(*placed);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  if (identityOf(status) != expected) return false;
+  if ((status.mode & 07777) != permissions) fs.setPermissions(*placed, permissions);
+  return true;
+}
+
+// Moves the copy at `name` back to the staging folder; false when it is not the copy or stays.
+bool takeBack(FileSystem& fs, const PinnedFolder& destination, const std::string& name,
+              const PinnedFolder& stagingFolder, const std::string& payload,
+              const DropReceipt::Identity& expected) {
+  try {
+    if (versionIn(fs, destination, name).identity != expected) return false;
+    fs.renameExclusive(destination, name, stagingFolder, payload);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 } // namespace
 
 Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under, bool move) {
@@ -99,7 +164,7 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
   const auto [destination, seen] = internal::checkedFolder(fs, to, under);
   const PinnedFolder pinned = pinDestination(fs, destination, seen);
   DropReceipt::Identity expected = DropReceipt::Version(fs, item).identity;
-  if (isFolder) refuseHomeAndInside(fs, destination, expected);
+  if (isFolder) refuseHomeAndInside(fs, pinned, expected);
 
   const std::string name = item.lastPathComponent();
   const Url target = destination.appending(name, isFolder);
@@ -111,15 +176,25 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
   std::optional<PinnedFolder> stagingFolder;
   constexpr const char* payload = "payload";
   DropReceipt::Snapshot children;
+  unsigned permissions = 0;
   if (!move) {
     const std::string stagingName = ".tallowmere-" + newUuid();
-    fs.makeFolder(pinned, stagingName, 0700);
+    try {
+      fs.makeFolder(pinned, stagingName, 0700);
+    } catch (const std::system_error& error) {
+      // The pinned folder was removed since it was checked.
+      if (error.code() == std::errc::no_such_file_or_directory)
+        throw Issue(message::destinationChanged);
+      throw;
+    }
     staging.record(stagingName);
     stagingFolder.emplace(fs.pin(pinned, stagingName));
-    fs.copy(item.path(), *stagingFolder, payload);
-    if (isFolder)
-      children = detail::ReceiptAccess::snapshot(
-          fs, destination.appendingFolder(stagingName).appendingFolder(payload));
+    try {
+      permissions = fs.copy(item.path(), *stagingFolder, payload);
+    } catch (const CopyIntoItself&) {
+      throw Issue(message::insideItself);
+    }
+    if (isFolder) children = detail::ReceiptAccess::snapshot(fs, fs.pin(*stagingFolder, payload));
     expected = versionIn(fs, *stagingFolder, payload).identity;
   }
 
@@ -135,10 +210,20 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
     else
       fs.renameExclusive(*stagingFolder, payload, pinned, name);
   } catch (const std::system_error& error) {
-    renameFailed(error);
+    placingFailed(fs, error, item, move, isFolder);
   }
 
   Result result{target, std::nullopt};
+  if (!move && isFolder) {
+    try {
+      if (!givePermissions(fs, pinned, name, expected, permissions)) return result;
+    } catch (const std::system_error&) {
+      // A copy without its permissions is not the copy that was asked for: take it back for
+      // the staging folder's removal, and fail as if nothing had happened.
+      if (takeBack(fs, pinned, name, *stagingFolder, payload, expected)) throw;
+      return result; // in place, and it cannot be undone
+    }
+  }
   try {
     const auto version = versionIn(fs, pinned, name);
     if (version.identity == expected)

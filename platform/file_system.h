@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,13 @@ struct DirectoryEntry {
   enum class Kind { unknown, directory, regular, symlink, other };
   std::string name;
   Kind kind = Kind::unknown; // unknown where the listing does not tell; ask status()
+};
+
+// The copy of a tree met the folder that it was writing into, as it does through a bind mount
+// of one of the tree's own folders: it would never end.
+class CopyIntoItself : public std::system_error {
+public:
+  CopyIntoItself() : std::system_error(EINVAL, std::generic_category()) {}
 };
 
 // A folder held open: calls made relative to it reach this very folder even when its path is
@@ -85,6 +93,8 @@ public:
   virtual std::string linkTarget(const std::string& path) = 0;
   // Every entry of the folder but "." and "..", hidden ones included; throws when unreadable.
   virtual std::vector<DirectoryEntry> list(const std::string& path) = 0;
+  // The same of a pinned folder, however deep it lies.
+  virtual std::vector<DirectoryEntry> list(const PinnedFolder& folder) = 0;
   // Up to limit bytes of a regular file; throws when it cannot be read.
   virtual std::string read(const std::string& path, std::size_t limit) = 0;
 
@@ -97,9 +107,17 @@ public:
   virtual void makeFolder(const PinnedFolder& in, const std::string& name,
                           unsigned permissions) = 0;
   // Copies a file or a whole tree to a name that does not exist yet: permissions, times and
-  // extended attributes kept, links copied as links. Throws on the first failure and leaves
-  // what it made so far.
-  virtual void copy(const std::string& from, const PinnedFolder& in, const std::string& name) = 0;
+  // extended attributes kept, links copied as links, hard links inside the tree kept linked.
+  // A copied folder itself stays open to its owner, since a folder without write permission
+  // cannot be moved to another folder; returns the permissions that the copy must be given
+  // (setPermissions) once it is in place. Throws CopyIntoItself rather than descend into `in`,
+  // or another error on the first failure, and leaves what it made so far.
+  virtual unsigned copy(const std::string& from, const PinnedFolder& in,
+                        const std::string& name) = 0;
+  // Gives the pinned folder these permissions.
+  virtual void setPermissions(const PinnedFolder& folder, unsigned permissions) = 0;
+  // True when we may change the item at path itself (for a folder: its entries).
+  virtual bool writable(const std::string& path) = 0;
   // Removes a file or a whole tree without following links; throws on the first failure.
   virtual void remove(const PinnedFolder& in, const std::string& name) = 0;
   // Renames atomically, failing with EEXIST rather than replacing and EXDEV across volumes.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace tallowmere {
 namespace {
@@ -92,6 +93,12 @@ std::vector<DirectoryEntry> PosixFileSystem::list(const std::string& path) {
   return readEntries(folder.get());
 }
 
+std::vector<DirectoryEntry> PosixFileSystem::list(const PinnedFolder& folder) {
+  const int fd = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throwErrno();
+  return readEntries(FileDescriptor(fd).get());
+}
+
 std::string PosixFileSystem::read(const std::string& path, std::size_t limit) {
   const auto file = openForReading(path, O_RDONLY | O_NOFOLLOW);
   std::string text;
@@ -135,9 +142,27 @@ void PosixFileSystem::makeFolder(const PinnedFolder& in, const std::string& name
   }
 }
 
-void PosixFileSystem::copy(const std::string& from, const PinnedFolder& in,
-                           const std::string& name) {
-  copyTree(from, in.descriptor(), name);
+unsigned PosixFileSystem::copy(const std::string& from, const PinnedFolder& in,
+                               const std::string& name) {
+  return copyTree(from, in.descriptor(), name);
+}
+
+void PosixFileSystem::setPermissions(const PinnedFolder& folder, unsigned permissions) {
+  // A pin cannot change permissions itself; the folder opened through it is the same folder.
+  const int fd = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != EACCES) throwErrno();
+    // No search permission for us: the kernel's own name of the pinned descriptor.
+    const std::string self = "/proc/self/fd/" + std::to_string(folder.descriptor());
+    if (::chmod(self.c_str(), permissions) != 0) throwErrno();
+    return;
+  }
+  const FileDescriptor opened(fd);
+  if (::fchmod(opened.get(), permissions) != 0) throwErrno();
+}
+
+bool PosixFileSystem::writable(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 void PosixFileSystem::remove(const PinnedFolder& in, const std::string& name) {

@@ -14,11 +14,14 @@ public:
   bool exists(const std::string& path) override;
   std::string linkTarget(const std::string& path) override;
   std::vector<DirectoryEntry> list(const std::string& path) override;
+  std::vector<DirectoryEntry> list(const PinnedFolder& folder) override;
   std::string read(const std::string& path, std::size_t limit) override;
   PinnedFolder pin(const std::string& path) override;
   PinnedFolder pin(const PinnedFolder& folder, const std::string& name) override;
   void makeFolder(const PinnedFolder& in, const std::string& name, unsigned permissions) override;
-  void copy(const std::string& from, const PinnedFolder& in, const std::string& name) override;
+  unsigned copy(const std::string& from, const PinnedFolder& in, const std::string& name) override;
+  void setPermissions(const PinnedFolder& folder, unsigned permissions) override;
+  bool writable(const std::string& path) override;
   void remove(const PinnedFolder& in, const std::string& name) override;
   void renameExclusive(const std::string& from, const PinnedFolder& to,
                        const std::string& name) override;

@@ -6,8 +6,11 @@ namespace tallowmere {
 
 // Copies a file or a whole tree to the entry `name` of the open folder, which must not exist:
 // permissions, access and modification times and extended attributes kept, links copied as links
-// and never followed, holes of sparse files kept. Throws std::system_error on the first failure and
-// leaves what it made so far for the caller to remove.
-void copyTree(const std::string& from, int toFolder, const std::string& name);
+// and never followed, hard links inside the tree kept linked, holes of sparse files kept, files
+// read to their end whatever size they report. A copied folder itself is left open to its owner;
+// returns the permissions it is to get. Throws CopyIntoItself where the tree holds the open folder,
+// std::system_error on the first other failure, and leaves what it made so far for the caller to
+// remove.
+unsigned copyTree(const std::string& from, int toFolder, const std::string& name);
 
 } // namespace tallowmere

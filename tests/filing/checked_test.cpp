@@ -43,11 +43,17 @@ TEST_F(Checked, RefusesWhatIsOutsideLinkedOrNoFolder) {
       {tmp / "root/LinkOutside", root, changed},
       {tmp / "root/Docs", tmp / "root/Doc", changed}, // a sibling sharing the root's prefix
       {tmp / "root/file.txt", root, changed},
-      {tmp / "root/Gone", root, errnoText(ENOENT)}, // the kind cannot be read
+      {tmp / "root/Gone", root, changed},           // renamed or removed since it was chosen
+      {tmp / "root/file.txt/Inner", root, changed}, // a file where a folder was on the way
       {tmp / "root/Docs/..", root, "no error"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(check(c.destination, c.root), c.expected) << c.destination;
+}
+
+TEST_F(Checked, AKindThatCannotBeReadIsThePlatformsError) {
+  fs.fail(Call::status, "/root/Docs/Inner", EIO, 2); // the resolving, then the kind
+  EXPECT_EQ(check(tmp / "root/Docs/Inner", tmp / "root"), errnoText(EIO));
 }
 
 TEST_F(Checked, ARootReachedThroughALinkAdmitsNothing) {

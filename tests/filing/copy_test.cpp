@@ -126,6 +126,25 @@ const Fidelity rows[] = {
        EXPECT_TRUE(std::filesystem::is_symlink(dst + "/to the root"));
        EXPECT_EQ(statOf(dst + "/relative").st_mtim.tv_sec, 1000000000);
      }},
+    {"hard links inside the tree stay linked, links to outside do not come along",
+     [](const std::string& src) {
+       makeFolders(src + "/sub");
+       writeFile(src + "/one.txt", "shared");
+       ASSERT_EQ(::link((src + "/one.txt").c_str(), (src + "/sub/two.txt").c_str()), 0);
+       ASSERT_EQ(::link((src + "/one.txt").c_str(), (src + "/three.txt").c_str()), 0);
+       writeFile(src + "/../outside.txt", "outside");
+       ASSERT_EQ(::link((src + "/../outside.txt").c_str(), (src + "/alone.txt").c_str()), 0);
+     },
+     [](const std::string& src, const std::string& dst) {
+       const auto one = statOf(dst + "/one.txt");
+       EXPECT_NE(one.st_ino, statOf(src + "/one.txt").st_ino);
+       EXPECT_EQ(one.st_nlink, 3u);
+       EXPECT_EQ(statOf(dst + "/sub/two.txt").st_ino, one.st_ino);
+       EXPECT_EQ(statOf(dst + "/three.txt").st_ino, one.st_ino);
+       EXPECT_EQ(readFile(dst + "/sub/two.txt"), "shared");
+       EXPECT_EQ(statOf(dst + "/alone.txt").st_nlink, 1u);
+       EXPECT_EQ(readFile(dst + "/alone.txt"), "outside");
+     }},
     {"pipes made again", [](const std::string& src) { ::mkfifo((src + "/pipe").c_str(), 0640); },
      [](const std::string&, const std::string& dst) {
        const auto pipe = statOf(dst + "/pipe");
@@ -153,6 +172,19 @@ void PrintTo(const Fidelity& row, std::ostream* out) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CopyFidelity, ::testing::ValuesIn(rows));
+
+TEST(TreeCopy, AFileIsCopiedToItsEndWhateverSizeItReports) {
+  TemporaryFolder tmp;
+  PosixFileSystem posix;
+  const std::string reporter = "/proc/self/status"; // says 0 bytes, holds many
+  struct stat s {};
+  if (::stat(reporter.c_str(), &s) != 0) GTEST_SKIP() << "no /proc here";
+  ASSERT_EQ(s.st_size, 0);
+  posix.copy(reporter, posix.pin(tmp.path()), "status");
+  const std::string copy = readFile(tmp / "status");
+  EXPECT_TRUE(copy.starts_with("Name:")) << copy;
+  EXPECT_GT(copy.size(), 100u);
+}
 
 TEST(TreeCopy, RefusesAnExistingTarget) {
   TemporaryFolder tmp;

@@ -3,8 +3,11 @@
 #include "tests/support/filing_fixture.h"
 #include "tests/support/small_volume.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace tallowmere::testing {
@@ -249,6 +252,122 @@ TEST_F(Transfer, NamesOutsideAsciiAreUsedUnchanged) {
   writeFile(tmp / "from/" + name, "cv again");
   EXPECT_EQ(dropOutcome(file("from/" + name), false),
             "\u201C" + name + "\u201D already exists in Dest. Nothing was replaced.");
+}
+
+constexpr const char* changed = "The destination changed. Choose the folder again.";
+
+unsigned modeOf(const std::string& path) {
+  struct stat s {};
+  EXPECT_EQ(::lstat(path.c_str(), &s), 0) << path;
+  return s.st_mode & 07777;
+}
+
+// As on a disc image or a module cache: a folder that its owner may not change.
+TEST_F(Transfer, AReadOnlyFolderIsCopiedAndGetsItsPermissionsOnceInPlace) {
+  ASSERT_EQ(::chmod((tmp / "from/Project").c_str(), 0555), 0);
+  fs.before(Call::renameExclusive, "/root/Dest/Project", [&](Call, const std::string&) {
+    for (const auto& name : entryNames(tmp / "root/Dest")) {
+      if (!name.starts_with(".tallowmere-")) continue;
+      EXPECT_EQ(modeOf(tmp / "root/Dest/" + name + "/payload") & S_IWUSR, S_IWUSR)
+          << "a folder is moved out of the staging folder only while its owner may write it";
+    }
+  });
+  const auto result = drop(folder("from/Project"), false);
+  EXPECT_EQ(modeOf(tmp / "root/Dest/Project"), 0555u);
+  EXPECT_EQ(readFile(tmp / "root/Dest/Project/Notes/a.txt"), "alpha");
+  expectNoStaging(tmp / "root/Dest");
+  ASSERT_TRUE(result.receipt);
+  EXPECT_EQ(ReceiptAccess::version(*result.receipt), DropReceipt::Version(posix, result.output));
+  std::vector<Url> trashed;
+  EXPECT_EQ(result.receipt->undo(fs, [&](const Url& at) { trashed.push_back(at); }), std::nullopt)
+      << "an unchanged copy goes";
+  EXPECT_EQ(trashed.size(), 1u);
+}
+
+TEST_F(Transfer, AReadOnlyFolderThatCannotMoveSaysWhy) {
+  ASSERT_EQ(::chmod((tmp / "from/Project").c_str(), 0555), 0);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(dropOutcome(folder("from/Project"), true),
+              "\u201CProject\u201D is read-only, so it can\u2019t be moved to another folder. "
+              "Choose Copy instead.");
+  } else {
+    // The administrator may change any folder: a refusal of the rename is not about that.
+    fs.fail(Call::renameExclusive, "/root/Dest/Project", EACCES);
+    EXPECT_EQ(dropOutcome(folder("from/Project"), true), errnoText(EACCES));
+  }
+  EXPECT_EQ(readFile(tmp / "from/Project/Notes/a.txt"), "alpha");
+  EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
+  // Any other refusal keeps the platform's word.
+  ASSERT_EQ(::chmod((tmp / "from/Project").c_str(), 0755), 0);
+  for (const auto* item : {"from/Project", "from/report.txt"}) {
+    fs.fail(Call::renameExclusive, "", EACCES);
+    EXPECT_EQ(dropOutcome(Url::file(tmp / item, std::string(item) == "from/Project"), true),
+              errnoText(EACCES))
+        << item;
+  }
+}
+
+// Unmounts what a test bound, whatever the test's outcome.
+struct Bound {
+  std::string at;
+  bool mounted = false;
+  ~Bound() {
+    if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+  }
+};
+
+TEST_F(Transfer, AFolderIsNeverCopiedIntoABindMountOfItsOwnSubfolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs the administrator";
+  makeFolders(tmp / "root/Bound/Deeper");
+  Bound bound{tmp / "root/Bound"};
+  if (::mount((tmp / "from/Project/Notes").c_str(), bound.at.c_str(), nullptr, MS_BIND, nullptr) !=
+      0)
+    GTEST_SKIP() << "cannot bind a folder here: " << std::strerror(errno);
+  bound.mounted = true;
+  for (const auto* dest : {"root/Bound", "root/Bound/Deeper"}) {
+    if (std::string(dest) == "root/Bound/Deeper") makeFolders(tmp / "from/Project/Notes/Deeper");
+    EXPECT_EQ(dropOutcome(folder("from/Project"), false, dest),
+              "A folder can\u2019t go inside itself or one of its subfolders.")
+        << dest;
+    expectNoStaging(tmp / dest);
+  }
+  EXPECT_EQ(entryNames(tmp / "from/Project/Notes"), (std::vector<std::string>{"Deeper", "a.txt"}));
+  EXPECT_TRUE(entryNames(tmp / "from/Project/Notes/Deeper").empty());
+}
+
+TEST_F(Transfer, AHomeFolderNamedThroughALinkIsStillTheHomeFolder) {
+  const std::string home = fs.home();
+  makeLink(tmp / "from/Project", tmp / "home");
+  ::setenv("HOME", (tmp / "home").c_str(), 1);
+  for (const bool move : {true, false})
+    EXPECT_EQ(dropOutcome(folder("from/Project"), move),
+              "Choose a folder inside your home folder.");
+  ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(readFile(tmp / "from/Project/Notes/a.txt"), "alpha");
+  EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
+}
+
+TEST_F(Transfer, ADestinationRenamedOrRemovedHasChanged) {
+  for (const bool move : {true, false}) {
+    std::filesystem::rename(tmp / "root/Dest", tmp / "root/Renamed");
+    EXPECT_EQ(dropOutcome(file("from/report.txt"), move), changed) << "renamed";
+    std::filesystem::rename(tmp / "root/Renamed", tmp / "root/Dest");
+
+    // Removed after it was pinned: before the staging folder is made, or before the rename.
+    const Call moment = move ? Call::renameExclusive : Call::makeFolder;
+    fs.before(moment, "", [&](Call, const std::string&) {
+      ASSERT_EQ(::rmdir((tmp / "root/Dest").c_str()), 0);
+    });
+    EXPECT_EQ(dropOutcome(file("from/report.txt"), move), changed) << "removed";
+    EXPECT_EQ(readFile(tmp / "from/report.txt"), "report");
+    makeFolders(tmp / "root/Dest");
+  }
+  // The item gone instead stays the item's own failure.
+  fs.before(Call::renameExclusive, "", [&](Call, const std::string&) {
+    std::filesystem::rename(tmp / "from/report.txt", tmp / "from/elsewhere.txt");
+  });
+  EXPECT_EQ(dropOutcome(file("from/report.txt"), true), "The item is missing or inaccessible.");
+  EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
 }
 
 // A second file system beside the build folder, when the machine has one.

@@ -1,7 +1,12 @@
 #include "filing/filing.h"
+#include "filing/receipt_access.h"
+#include "platform/posix/file_descriptor.h"
 #include "tests/support/filing_fixture.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -147,6 +152,54 @@ TEST_F(Undo, TrashAndListingFailuresReachTheCaller) {
   const auto refusing = [](const Url&) { throw std::system_error(EXDEV, std::generic_category()); };
   EXPECT_EQ(outcome([&] { receipt.undo(fs, refusing); }), errnoText(EXDEV));
   EXPECT_TRUE(std::filesystem::exists(tmp / "root/Dest/Project/Notes/a.txt"));
+}
+
+// Opens the folder `levels` folders named `name` below top, making them where asked.
+FileDescriptor descend(const std::string& top, int levels, const std::string& name, bool make) {
+  FileDescriptor folder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (int i = 0; i < levels && folder; ++i) {
+    if (make && ::mkdirat(folder.get(), name.c_str(), 0755) != 0) return FileDescriptor();
+    folder = FileDescriptor(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY));
+  }
+  return folder;
+}
+
+void writeAt(const FileDescriptor& folder, const char* name, const std::string& text) {
+  const FileDescriptor file(::openat(folder.get(), name, O_WRONLY | O_CREAT | O_EXCL, 0644));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(::write(file.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+TEST_F(Undo, ATreeDeeperThanAPathCanNameIsCopiedComparedAndUndone) {
+  const std::string name(200, 'd');
+  constexpr int levels = PATH_MAX / 200 + 4;
+  makeFolders(tmp / "from/Deep");
+  {
+    const auto bottom = descend(tmp / "from/Deep", levels, name, true);
+    ASSERT_TRUE(bottom);
+    writeAt(bottom, "bottom.txt", "far down");
+  }
+  // Paths this long name nothing; the tree goes by descriptors alone.
+  const auto removeCopy = [&] { posix.remove(posix.pin(tmp / "root/Dest"), "Deep"); };
+  {
+    const auto receipt = drop(folder("from/Deep"), false);
+    EXPECT_EQ(detail::ReceiptAccess::children(receipt).size(),
+              static_cast<std::size_t>(levels) + 1);
+    const auto bottom = descend(tmp / "root/Dest/Deep", levels, name, false);
+    ASSERT_TRUE(bottom);
+    writeAt(bottom, ".added", "x");
+    EXPECT_EQ(undoOutcome(receipt), "The copy changed after the drop. It has been left in place.");
+    removeCopy();
+  }
+  const auto receipt = drop(folder("from/Deep"), false);
+  const auto trash = [&](const Url& location) {
+    trashed.push_back(location);
+    removeCopy();
+  };
+  EXPECT_EQ(receipt.undo(fs, trash), std::nullopt);
+  EXPECT_EQ(trashed.size(), 1u);
+  EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
+  posix.remove(posix.pin(tmp / "from"), "Deep");
 }
 
 TEST_F(Undo, TheDefaultTrashIsTheFreedesktopTrash) {

@@ -56,7 +56,16 @@ std::string FaultyFileSystem::linkTarget(const std::string& path) {
 
 std::vector<DirectoryEntry> FaultyFileSystem::list(const std::string& path) {
   enter(Call::list, path);
-  auto entries = inner_.list(path);
+  return hidingKinds(inner_.list(path));
+}
+
+std::vector<DirectoryEntry> FaultyFileSystem::list(const PinnedFolder& folder) {
+  enter(Call::list, folder.path());
+  return hidingKinds(inner_.list(folder));
+}
+
+std::vector<DirectoryEntry>
+FaultyFileSystem::hidingKinds(std::vector<DirectoryEntry> entries) const {
   if (hideKinds_) {
     for (auto& entry : entries)
       entry.kind = DirectoryEntry::Kind::unknown;
@@ -85,11 +94,22 @@ void FaultyFileSystem::makeFolder(const PinnedFolder& in, const std::string& nam
   inner_.makeFolder(in, name, permissions);
 }
 
-void FaultyFileSystem::copy(const std::string& from, const PinnedFolder& in,
-                            const std::string& name) {
+unsigned FaultyFileSystem::copy(const std::string& from, const PinnedFolder& in,
+                                const std::string& name) {
   enter(Call::copy, in.pathOf(name));
-  inner_.copy(from, in, name);
+  const unsigned permissions = inner_.copy(from, in, name);
   leave(Call::copy, in.pathOf(name));
+  return permissions;
+}
+
+void FaultyFileSystem::setPermissions(const PinnedFolder& folder, unsigned permissions) {
+  enter(Call::setPermissions, folder.path());
+  inner_.setPermissions(folder, permissions);
+}
+
+bool FaultyFileSystem::writable(const std::string& path) {
+  enter(Call::writable, path);
+  return inner_.writable(path);
 }
 
 void FaultyFileSystem::remove(const PinnedFolder& in, const std::string& name) {
