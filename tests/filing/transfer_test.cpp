@@ -284,6 +284,14 @@ TEST_F(Transfer, AReadOnlyFolderIsCopiedAndGetsItsPermissionsOnceInPlace) {
   EXPECT_EQ(trashed.size(), 1u);
 }
 
+TEST_F(Transfer, ACopyThatCannotGetItsPermissionsIsTakenBack) {
+  ASSERT_EQ(::chmod((tmp / "from/Project").c_str(), 0555), 0);
+  fs.fail(Call::setPermissions, "/root/Dest/Project", EIO);
+  EXPECT_EQ(dropOutcome(folder("from/Project"), false), errnoText(EIO));
+  EXPECT_TRUE(entryNames(tmp / "root/Dest").empty()) << "no copy, and no staging folder";
+  EXPECT_EQ(fs.count(Call::setPermissions), 1u);
+}
+
 TEST_F(Transfer, AReadOnlyFolderThatCannotMoveSaysWhy) {
   ASSERT_EQ(::chmod((tmp / "from/Project").c_str(), 0555), 0);
   if (::geteuid() != 0) {
