@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -119,18 +120,20 @@ std::optional<Url> fileURL(const std::optional<AttributeValue>& value) {
   if (!value) return std::nullopt;
   std::optional<Url> candidate;
   if (const auto* t = std::get_if<std::string>(&*value)) {
-    if (hasNul(*t)) return std::nullopt;
     if (t->starts_with("/")) {
-      candidate = Url::file(*t);
-    } else if (t->starts_with("file:")) {
-      candidate = Url::parse(*t);
+      try {
+        candidate = Url::file(*t);
+      } catch (const std::invalid_argument&) {
+        return std::nullopt; // a NUL: no file has that path
+      }
+    } else {
+      candidate = Url::dragged(*t);
     }
   } else if (const auto* url = std::get_if<Url>(&*value)) {
     candidate = *url;
   }
   // File-reference URLs do not exist here, so the candidate is its own file-path form.
-  if (!candidate || candidate->scheme() != "file") return std::nullopt;
-  if (!candidate->host().empty() && candidate->host() != "localhost") return std::nullopt;
+  if (!candidate || !candidate->isFileURL()) return std::nullopt;
   return candidate;
 }
 

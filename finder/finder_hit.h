@@ -28,7 +28,8 @@ std::optional<AttributeValue> attribute(ElementTree& tree, const Element& elemen
                                         const std::string& name);
 // The value as an element; null for any other shape.
 Element element(const std::optional<AttributeValue>& value);
-// A local file URL from a path text, a "file:" text or a URL; none for anything else.
+// A local file URL from a path text, a "file:" text (read as a dragged address is) or a URL;
+// none for anything else.
 std::optional<Url> fileURL(const std::optional<AttributeValue>& value);
 // fileURL of the element's "AXURL", else of its "AXFilename".
 std::optional<Url> directURL(ElementTree& tree, const Element& element);

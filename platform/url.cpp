@@ -104,13 +104,11 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-const std::string& localHostName() {
-  static const std::string name = [] {
-    char buffer[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(buffer, sizeof buffer - 1) != 0) return std::string();
-    return lower(buffer);
-  }();
-  return name;
+// RFC 8089: no host and "localhost" both name this machine. A host name is not taken to be
+// ours even when it matches: a sender on another machine may share it, and then the same path
+// would name a different file here.
+bool thisMachine(std::string_view host) {
+  return host.empty() || host == "localhost";
 }
 
 } // namespace
@@ -120,6 +118,10 @@ Url::Url(std::string scheme, std::string host, std::string path, bool directory)
       directory_(directory) {}
 
 Url Url::file(std::string path, bool directory) {
+  // The system reads a path up to its first NUL, so this one would name some other file.
+  // invalid_argument, not a system_error: no system call refused it, and the places that take a
+  // system_error for a missing file must not mistake a caller's fault for one.
+  if (path.find('\0') != std::string::npos) throw std::invalid_argument("a path cannot hold a NUL");
   if (path.empty() || path.front() != '/') path = workingFolder() + "/" + path;
   const bool trailing = path.size() > 1 && path.back() == '/';
   return Url("file", "", tidy(path), directory || trailing || path == "/");
@@ -156,8 +158,45 @@ std::optional<Url> Url::parse(std::string_view text) {
   return Url(std::move(scheme), std::move(host), std::move(*path), trailing);
 }
 
+std::optional<Url> Url::dragged(std::string_view text) {
+  constexpr std::string_view scheme = "file:";
+  if (text.size() < scheme.size() || lower(text.substr(0, scheme.size())) != scheme)
+    return std::nullopt;
+  std::string_view rest = text.substr(scheme.size());
+  // A sender encodes "?" and "#" in a name; unencoded, what they cut off would be lost.
+  const bool plain = std::none_of(rest.begin(), rest.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == '?' || c == '#';
+  });
+  if (!plain) return std::nullopt;
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const auto slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const auto host = percentDecode(rest.substr(0, slash));
+    if (!host || !thisMachine(lower(*host))) return std::nullopt;
+    rest.remove_prefix(slash);
+  }
+  // "//server/share" is another machine's share where it means anything at all.
+  if (!rest.starts_with('/') || rest.starts_with("//")) return std::nullopt;
+  std::string path;
+  std::size_t at = 1;
+  while (at <= rest.size()) {
+    const auto slash = std::min(rest.find('/', at), rest.size());
+    const auto name = percentDecode(rest.substr(at, slash - at));
+    // Dots are refused rather than applied: through a link, "b/.." is not where "b" stands.
+    if (!name || *name == "." || *name == ".." ||
+        name->find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+      return std::nullopt;
+    path += '/';
+    path += *name;
+    at = slash + 1;
+  }
+  return Url::file(std::move(path), rest.size() > 1 && rest.back() == '/');
+}
+
 bool Url::isFileURL() const {
-  return scheme_ == "file" && (host_.empty() || host_ == "localhost" || host_ == localHostName());
+  return scheme_ == "file" && thisMachine(host_);
 }
 
 std::vector<std::string> Url::pathComponents() const {

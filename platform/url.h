@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,19 @@ class FileSystem;
 class Url {
 public:
   // A file URL for an absolute path (a relative one is taken from the working folder).
+  // Throws std::invalid_argument for a path that holds a NUL: no file has such a name.
   static Url file(std::string path, bool directory = false);
   // Parses "scheme://host/path" with percent-decoding; none when the text is not a URL.
   static std::optional<Url> parse(std::string_view text);
+  // The file of this machine that a dragged or reported address names ("file:///a/b",
+  // "file://localhost/a/b", "file:/a/b"); none for anything that might name another: another
+  // scheme or host, a relative path, a query or fragment, a bad or raw control byte, a decoded
+  // slash or NUL inside a name, a "." or ".." name, or a leading "//". Other bytes are kept as
+  // they are.
+  static std::optional<Url> dragged(std::string_view text);
 
-  // A file URL of this machine: the file scheme with no host, "localhost" or our host name.
+  // A file URL of this machine: the file scheme with no host or "localhost". Our own host name
+  // does not count: other machines may carry it too.
   bool isFileURL() const;
   const std::string& scheme() const { return scheme_; }
   const std::string& host() const { return host_; }

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <tuple>
 
@@ -673,7 +674,11 @@ struct AtspiElementTree::State {
     if (!desktopFolder) return std::nullopt;
     const auto path = desktopFolder();
     if (!path || !path->starts_with('/')) return std::nullopt;
-    return Url::file(*path, true);
+    try {
+      return Url::file(*path, true);
+    } catch (const std::invalid_argument&) {
+      return std::nullopt; // read from a file, it may hold a NUL, and then it names no folder
+    }
   }
 
   std::optional<std::int32_t> columns(const Ref& table, int t) {

@@ -1,5 +1,6 @@
 #include "platform/linux/folder_location.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace tallowmere {
@@ -15,15 +16,19 @@ bool oneName(std::string_view name) {
 std::optional<Url> folderFromLocation(std::string_view text, std::string_view home) {
   if (text.empty() || text.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos)
     return std::nullopt;
-  if (text.starts_with('/')) return Url::file(std::string(text), true);
-  if (text == "~" || text.starts_with("~/")) {
-    if (!home.starts_with('/')) return std::nullopt;
-    return Url::file(std::string(home) + std::string(text.substr(1)), true);
+  if (text.starts_with("file:")) {
+    const auto url = Url::dragged(text);
+    if (!url) return std::nullopt;
+    return Url::file(url->path(), true);
   }
-  if (!text.starts_with("file:")) return std::nullopt;
-  const auto url = Url::parse(text);
-  if (!url || !url->isFileURL()) return std::nullopt;
-  return Url::file(url->path(), true);
+  try {
+    if (text.starts_with('/')) return Url::file(std::string(text), true);
+    if ((text == "~" || text.starts_with("~/")) && home.starts_with('/'))
+      return Url::file(std::string(home) + std::string(text.substr(1)), true);
+  } catch (const std::invalid_argument&) {
+    // A home that holds a NUL names no folder.
+  }
+  return std::nullopt;
 }
 
 bool namesLocation(std::string_view text) {

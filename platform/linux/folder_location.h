@@ -10,9 +10,9 @@
 namespace tallowmere {
 
 // The local folder that a file manager's location text names: an absolute path, a "file:" URL
-// of this machine, or "~" and "~/…" under `home`. None for other schemes ("trash:///"), for
-// relative or empty text, and for text that holds a NUL or a line break (half-typed or pasted
-// text is not a location).
+// of this machine (read as a dragged address is), or "~" and "~/…" under `home`. None for other
+// schemes ("trash:///"), for relative or empty text, and for text that holds a NUL or a line
+// break (half-typed or pasted text is not a location).
 std::optional<Url> folderFromLocation(std::string_view text, std::string_view home);
 
 // Whether an entry's text is a location at all, local or not: a path, "~" or a URL; a search

@@ -5,6 +5,7 @@
 #include "platform/qt/qt_canvas.h"
 #include "platform/qt/screen_space.h"
 
+#include <QByteArray>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace tallowmere {
 namespace {
@@ -37,19 +39,12 @@ std::optional<Qt::DropAction> toQt(DragOperationMask operation) {
   return std::nullopt;
 }
 
-// A URL naming a file of this machine: the file scheme with no host other than localhost.
-bool onThisMachine(const QUrl& url) {
-  if (!url.isLocalFile()) return false;
-  const QString host = url.host();
-  return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
-}
-
 // What a drag carries, read once as it enters: a drag's contents do not change on the way,
 // and the X server's drop data cannot always be read again later in the drag.
 struct Carried {
   std::size_t items = 0;
   std::vector<Url> files;  // of this machine, in order
-  std::size_t foreign = 0; // URLs of other schemes or machines
+  std::size_t foreign = 0; // URLs that name no file of this machine
 };
 
 Carried carriedBy(const QMimeData* data) {
@@ -62,13 +57,14 @@ Carried carriedBy(const QMimeData* data) {
   const auto urls = data->urls();
   carried.items = static_cast<std::size_t>(urls.size());
   for (const QUrl& url : urls) {
-    std::string path = onThisMachine(url) ? url.toLocalFile().toStdString() : std::string();
-    if (path.empty() || path.front() != '/') {
+    // The encoded form keeps the sender's bytes: the local-file form turns "localhost" into a
+    // path, "%2F" into a new name, "%00" into a NUL and bytes that are no UTF-8 into others.
+    const QByteArray text = url.toEncoded();
+    if (auto file =
+            Url::dragged(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
+      carried.files.push_back(std::move(*file));
+    else
       ++carried.foreign;
-      continue;
-    }
-    const bool directory = path.size() > 1 && path.back() == '/';
-    carried.files.push_back(Url::file(std::move(path), directory));
   }
   return carried;
 }

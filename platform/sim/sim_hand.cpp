@@ -34,7 +34,7 @@ void SimHand::moveTo(Point to) {
     dragging_ = true;
     SimDragContents contents;
     contents.sourceMask = option ? sourceMask & DragOperation::copy : sourceMask;
-    contents.urls = {*picked_};
+    contents.uris = {picked_->text()};
     panels_.beginDrag(std::move(contents), to);
   } else if (dragging_) {
     panels_.moveDrag(to);

@@ -19,7 +19,12 @@ public:
   std::size_t pasteboardItems() const override { return contents_.items; }
   bool offersFileURL() const override { return contents_.fileURL; }
   DragOperationMask sourceOperationMask() const override { return contents_.sourceMask; }
-  std::vector<Url> readFileURLs() override { return contents_.urls; }
+  std::vector<Url> readFileURLs() override {
+    std::vector<Url> files;
+    for (const auto& uri : contents_.uris)
+      if (auto file = Url::dragged(uri)) files.push_back(std::move(*file));
+    return files;
+  }
 
 private:
   const SimDragContents& contents_;

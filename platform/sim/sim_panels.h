@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tallowmere {
@@ -17,7 +18,7 @@ struct SimDragContents {
   std::size_t items = 1;
   bool fileURL = true;
   DragOperationMask sourceMask = DragOperation::copy | DragOperation::generic | DragOperation::move;
-  std::vector<Url> urls; // what reading file URLs gives
+  std::vector<std::string> uris; // the addresses of the text/uri-list, one for each entry
 };
 
 // Panels that a test inspects, and a drag that a test moves over them on the loop's

@@ -40,7 +40,7 @@ protected:
     const Rect frame = panel->frame();
     return {frame.minX() + inCard.x, frame.maxY() - inCard.y};
   }
-  SimDragContents oneFile() const { return {1, true, DragOperation::move, {item}}; }
+  SimDragContents oneFile() const { return {1, true, DragOperation::move, {item.text()}}; }
 
   SimPanels panels{loop};
   std::unique_ptr<Panel> panel;
@@ -201,6 +201,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Pasteboard{"two", {item, Url::file("/home/ann/notes.txt")}},
                       Pasteboard{"notAFileURL", {*Url::parse("https://example.com/a.pdf")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Dropping, ADraggedAddressThatCouldNameAnotherFileIsRefused) {
+  show(folderRows(3));
+  for (const char* entry :
+       {"file:///home/ann/a%00b", "file://elsewhere/home/ann/a", "file:///home/ann/a%2Fb",
+        "file:///home/ann/b/../a", "file:///home/ann/a?b"}) {
+    panels.beginDrag({1, true, DragOperation::move, {entry}}, screen({50, 60}));
+    EXPECT_FALSE(panels.drop()) << entry;
+  }
+  EXPECT_TRUE(owner->accepted.empty());
+
+  panels.beginDrag({1, true, DragOperation::move, {"file://localhost/home/ann/a"}},
+                   screen({50, 60}));
+  EXPECT_TRUE(panels.drop());
+  ASSERT_EQ(owner->accepted.size(), 1u);
+  EXPECT_EQ(owner->accepted[0].item, Url::file("/home/ann/a"));
+}
 
 TEST_F(Dropping, ADropWithoutTargetOrOperationClosesTheCascade) {
   const auto card = show(folderRows(30));

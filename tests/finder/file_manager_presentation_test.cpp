@@ -27,6 +27,10 @@ TEST(FolderFromLocation, ReadsPathsLocalURLsAndHomeRefusesTheRest) {
       {"~ann/Documents", std::nullopt},
       {"", std::nullopt},
       {"/tmp/half\ntyped", std::nullopt},
+      {"file:///tmp/a%00b", std::nullopt},
+      {"file:///tmp/a%2Fb", std::nullopt},
+      {"file:///tmp/ex/../p", std::nullopt},
+      {"file:///tmp/a?b", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto folder = folderFromLocation(c.text, "/home/ann");
@@ -36,6 +40,7 @@ TEST(FolderFromLocation, ReadsPathsLocalURLsAndHomeRefusesTheRest) {
     EXPECT_TRUE(folder->hasDirectoryPath()) << c.text;
   }
   EXPECT_FALSE(folderFromLocation(std::string_view("/tmp/a\0b", 8), "/home/ann"));
+  EXPECT_FALSE(folderFromLocation("~/Documents", std::string_view("/home/a\0b", 9)));
   // Without a home of its own the tilde names nothing.
   EXPECT_FALSE(folderFromLocation("~/Documents", ""));
 }

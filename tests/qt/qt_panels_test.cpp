@@ -142,6 +142,39 @@ TEST_F(QtPanelTest, OnlyDragsOfFileUrlsOfThisMachineReachTheView) {
   EXPECT_TRUE(view->calls.empty());
 }
 
+// The drag as the X server delivers it: the sender's own text/uri-list entry.
+void carry(QMimeData& data, const char* entry) {
+  data.setData(QStringLiteral("text/uri-list"), QByteArray(entry) + "\r\n");
+}
+
+TEST_F(QtPanelTest, ADragWhoseAddressCouldNameAnotherFileIsNotAccepted) {
+  for (const char* entry :
+       {"file:///tmp/a%00b", "file://elsewhere/tmp/a", "file:///tmp/a%2Fb", "file:///tmp/b/../a"}) {
+    QMimeData data;
+    carry(data, entry);
+    enter({30, 40}, data);
+    EXPECT_FALSE(lastAccepted) << entry;
+  }
+  EXPECT_TRUE(view->calls.empty());
+}
+
+TEST_F(QtPanelTest, ADraggedAddressArrivesAsTheSendersPath) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"file://localhost/tmp/a.txt", "/tmp/a.txt"},
+      {"file:///tmp/odd%FFname", "/tmp/odd\xFFname"},
+      {"file:///tmp/My%20Docs/", "/tmp/My Docs"},
+  };
+  for (const auto& [entry, path] : cases) {
+    carry(files, entry);
+    view->dropped.clear();
+    enter({30, 40}, files);
+    EXPECT_TRUE(lastAccepted) << entry;
+    EXPECT_TRUE(drop({30, 40})) << entry;
+    ASSERT_EQ(view->dropped.size(), 1u) << entry;
+    EXPECT_EQ(view->dropped.front().path(), path) << entry;
+  }
+}
+
 TEST_F(QtPanelTest, ARestingDragIsUpdatedAgainAtTheLastPositionUntilItLeaves) {
   enter({30, 40}, files);
   const std::size_t before = view->count("updated");
