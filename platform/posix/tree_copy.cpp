@@ -13,12 +13,19 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tallowmere {
 namespace {
+
+std::atomic<bool> cancelled{false};
+
+void stopIfCancelled() {
+  if (cancelled.load(std::memory_order_relaxed)) throwErrno(ECANCELED);
+}
 
 FileDescriptor openAt(int folder, const char* name, int flags, mode_t mode = 0) {
   for (;;) {
@@ -82,6 +89,7 @@ void copyRange(int from, int to, off_t start, off_t end) {
   std::unique_ptr<char[]> buffer;
   constexpr std::size_t chunk = 1 << 20;
   while (in < end) {
+    stopIfCancelled();
     const auto want = static_cast<std::size_t>(std::min<off_t>(end - in, off_t{1} << 30));
     if (kernelCopy) {
       const ssize_t copied = ::copy_file_range(from, &in, to, &out, want, 0);
@@ -204,6 +212,7 @@ void copySpecial(int toFolder, const char* toName, const struct stat& source) {
 
 void copyEntry(Copying& copying, int fromFolder, const char* fromName, int toFolder,
                const char* toName) {
+  stopIfCancelled();
   struct stat source {};
   if (::fstatat(fromFolder, fromName, &source, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
   switch (source.st_mode & S_IFMT) {
@@ -223,6 +232,14 @@ void copyEntry(Copying& copying, int fromFolder, const char* fromName, int toFol
 }
 
 } // namespace
+
+void cancelCopies() {
+  cancelled.store(true, std::memory_order_relaxed);
+}
+
+void resumeCopies() {
+  cancelled.store(false, std::memory_order_relaxed);
+}
 
 void copyTree(const std::string& from, int toFolder, const std::string& name) {
   Copying copying;

@@ -10,4 +10,10 @@ namespace tallowmere {
 // leaves what it made so far for the caller to remove.
 void copyTree(const std::string& from, int toFolder, const std::string& name);
 
+// From now on every copy of the process, running or to come, throws ECANCELED at its next
+// entry or chunk of data: the program is ending.
+void cancelCopies();
+// Lets copies run again.
+void resumeCopies();
+
 } // namespace tallowmere
