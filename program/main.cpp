@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(statusSymbol("folder"));
 
+  // Before the loop, whose end waits for the queue work that still uses it.
+  PosixFileSystem fs;
   QtLoop loop;
   QtServices services;
   // Other applications can be watched only on X11; elsewhere the program shows its cards and
@@ -56,7 +58,6 @@ int main(int argc, char** argv) {
     desktop = std::make_unique<QtDesktop>();
     tree = std::make_unique<UntrustedElementTree>();
   }
-  PosixFileSystem fs;
   QtPanels panels;
   QtStatusBar statusBar;
   QtWindows windows;
