@@ -52,6 +52,10 @@ public:
   void toggleCopy();
   void togglePause();
   void quit();
+  // The session or the user asked the program to end (SIGTERM, SIGINT): it ends at once when
+  // nothing runs, else a copy is cancelled and rolled back and it ends once the transfer or
+  // undo came back.
+  void terminateRequested();
 
   // The cascade of cards.
   void probeOpen(const Url& folder, Point at);
@@ -108,6 +112,7 @@ public:
   std::shared_ptr<MenuItem> diagnosticItem;
   std::shared_ptr<MenuItem> revealItem;
   std::shared_ptr<MenuItem> copyItem;
+  bool ending = false; // asked to end; waits for the running transfer or undo
 
 private:
   // Where a card stands while its folder is listed.

@@ -66,6 +66,10 @@ void App::transferred(const Url& destination, bool move,
                       const std::optional<Filing::Result>& result, const std::string& error) {
   stopTimer(dismiss);
   busy = false;
+  if (ending) {
+    platform_.services.terminate();
+    return;
+  }
   if (!result) {
     closeTree();
     note("Transfer failed");

@@ -31,6 +31,13 @@ void App::applicationDidFinishLaunching() {
     services.terminate();
     return;
   }
+  // Staging folders that a killed copy left go first, off the main thread; nothing waits.
+  platform_.loop.global().async([&fs = platform_.fs] {
+    try {
+      fs.removeLeftovers();
+    } catch (const std::exception&) {
+    }
+  });
   copyOnly = services.boolDefault("alwaysCopy");
   installSetupClosures();
   status = platform_.statusBar.makeStatusItem();
@@ -167,6 +174,16 @@ void App::togglePause() {
 void App::quit() {
   if (busy) return;
   platform_.services.terminate();
+}
+
+void App::terminateRequested() {
+  ending = true;
+  if (!busy) {
+    platform_.services.terminate();
+    return;
+  }
+  // An undo runs to its end; a copy stops, and its transfer removes what it staged.
+  platform_.fs.cancelCopies();
 }
 
 } // namespace tallowmere

@@ -30,6 +30,10 @@ void App::undo() {
 void App::undone(bool moved, const std::optional<std::optional<Url>>& result,
                  const std::string& error) {
   busy = false;
+  if (ending) {
+    platform_.services.terminate();
+    return;
+  }
   if (!result) {
     note("Undo cancelled");
     alert(error);

@@ -84,25 +84,33 @@ PinnedFolder pinDestination(FileSystem& fs, const Url& destination, const FileSt
   }
 }
 
-// Removes the staging folder on every way out; its own failure never replaces the result.
+// Makes the staging folder and removes it on every way out, holding it in between; its own
+// failure never replaces the result.
 class Staging {
 public:
   Staging(FileSystem& fs, const PinnedFolder& destination) : fs_(fs), destination_(destination) {}
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
   ~Staging() {
-    if (name_.empty()) return;
+    if (!folder_) return;
     try {
-      fs_.remove(destination_, name_);
+      fs_.removeStaging(destination_, name_);
     } catch (...) {
     }
+    // Held until here: the folder is let go only once the removal ran.
+    folder_.reset();
   }
-  void record(const std::string& name) { name_ = name; }
+  const PinnedFolder& make(const std::string& name) {
+    folder_.emplace(fs_.makeStaging(destination_, name));
+    name_ = name;
+    return *folder_;
+  }
 
 private:
   FileSystem& fs_;
   const PinnedFolder& destination_;
   std::string name_;
+  std::optional<PinnedFolder> folder_;
 };
 
 // The message for a rename that failed, for what the user can do about it.
@@ -171,24 +179,26 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
   if (fs.exists(target.path()))
     throw Issue(message::alreadyExists(name, destination.lastPathComponent()));
 
-  // Declared before the staging pin so that the pin is closed before the removal runs.
   Staging staging(fs, pinned);
-  std::optional<PinnedFolder> stagingFolder;
+  const PinnedFolder* stagingFolder = nullptr;
   constexpr const char* payload = "payload";
   DropReceipt::Snapshot children;
   unsigned permissions = 0;
   if (!move) {
-    const std::string stagingName = ".tallowmere-" + newUuid();
+    // What killed copies left here goes first; a failure there never stops this one.
     try {
-      fs.makeFolder(pinned, stagingName, 0700);
+      fs.removeLeftovers(pinned);
+    } catch (const std::exception&) {
+    }
+    const std::string stagingName = std::string(stagingPrefix) + newUuid();
+    try {
+      stagingFolder = &staging.make(stagingName);
     } catch (const std::system_error& error) {
       // The pinned folder was removed since it was checked.
       if (error.code() == std::errc::no_such_file_or_directory)
         throw Issue(message::destinationChanged);
       throw;
     }
-    staging.record(stagingName);
-    stagingFolder.emplace(fs.pin(pinned, stagingName));
     try {
       permissions = fs.copy(item.path(), *stagingFolder, payload);
     } catch (const CopyIntoItself&) {

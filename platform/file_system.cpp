@@ -4,6 +4,21 @@
 
 namespace tallowmere {
 
+bool isStagingName(std::string_view name) {
+  if (!name.starts_with(stagingPrefix)) return false;
+  const std::string_view uuid = name.substr(stagingPrefix.size());
+  if (uuid.size() != 36) return false;
+  for (std::size_t at = 0; at < uuid.size(); ++at) {
+    const char c = uuid[at];
+    if (at == 8 || at == 13 || at == 18 || at == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 PinnedFolder::~PinnedFolder() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -17,6 +18,10 @@ struct Timestamp {
   std::int64_t nanos = 0;
   bool operator==(const Timestamp&) const = default;
 };
+
+// A staging folder's name: this prefix, then a UUID in upper-case 8-4-4-4-12 form.
+inline constexpr std::string_view stagingPrefix = ".tallowmere-";
+bool isStagingName(std::string_view name);
 
 // What the file system says of one path, a final symbolic link described as itself.
 struct FileStatus {
@@ -125,6 +130,23 @@ public:
                                const std::string& name) = 0;
   virtual void renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
                                const PinnedFolder& to, const std::string& name) = 0;
+
+  // Staging folders, where a copy is made before it takes its name. makeStaging creates one,
+  // owner-only, and holds it until the returned pin closes: recorded as ours, so that what a
+  // killed program left can be told from a look-alike, and held, so that no cleanup takes it
+  // while it fills. Throws when the folder cannot be made.
+  virtual PinnedFolder makeStaging(const PinnedFolder& in, const std::string& name) = 0;
+  // Removes a staging folder that is still held, and its record; throws on the first failure,
+  // leaving the record for a later cleanup.
+  virtual void removeStaging(const PinnedFolder& in, const std::string& name) = 0;
+  // Removes the staging folders that a killed program left: recorded when made, still the very
+  // folder recorded, named as staging folders are, and held by no one. Those inside `in`, or
+  // all that are recorded. What cannot be removed now stays recorded.
+  virtual void removeLeftovers(const PinnedFolder& in) = 0;
+  virtual void removeLeftovers() = 0;
+  // Makes every copy of this process, running or to come, stop at its next entry or chunk of
+  // data with ECANCELED: the program is ending.
+  virtual void cancelCopies() = 0;
 
   // Moves the item to the user's Trash; throws when the Trash refuses it.
   virtual void trash(const std::string& path) = 0;

@@ -5,6 +5,7 @@
 #include "platform/linux/untrusted_element_tree.h"
 #include "platform/linux/x_desktop.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_descriptor_watch.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_loop.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(statusSymbol("folder"));
 
+  // Before the loop, whose end waits for the queue work that still uses it.
+  PosixFileSystem fs;
   QtLoop loop;
   QtServices services;
   // Other applications can be watched only on X11; elsewhere the program shows its cards and
@@ -55,11 +58,24 @@ int main(int argc, char** argv) {
     desktop = std::make_unique<QtDesktop>();
     tree = std::make_unique<UntrustedElementTree>();
   }
-  PosixFileSystem fs;
   QtPanels panels;
   QtStatusBar statusBar;
   QtWindows windows;
   const auto app = App::create({loop, *desktop, *tree, fs, panels, statusBar, services, windows});
+
+  // The end of the session (SIGTERM) or Ctrl-C: a running copy is rolled back first, so that
+  // nothing half-done stays behind. The handler only wakes the loop.
+  std::shared_ptr<void> termination;
+  try {
+    const int wake = watchTerminationSignals();
+    termination = qtDescriptorWatch()(wake, [&app, wake] {
+      drainTerminationSignals(wake);
+      app->terminateRequested();
+    });
+  } catch (const std::system_error&) {
+  }
+  // Unwatched, the signals must still end the program as they always did.
+  if (!termination) restoreTerminationSignals();
 
   // Launching finishes once the loop runs, so that an alert and a quit at launch both work.
   QTimer::singleShot(0, &application, [&app] { app->applicationDidFinishLaunching(); });

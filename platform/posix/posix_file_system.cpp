@@ -5,6 +5,8 @@
 #include "platform/posix/folder_pinning.h"
 #include "platform/posix/gio_trash.h"
 #include "platform/posix/link_target.h"
+#include "platform/posix/staging_folders.h"
+#include "platform/posix/staging_journal.h"
 #include "platform/posix/tree_copy.h"
 #include "platform/posix/tree_removal.h"
 #include "platform/system_error.h"
@@ -177,6 +179,41 @@ void PosixFileSystem::renameExclusive(const std::string& from, const PinnedFolde
 void PosixFileSystem::renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
                                       const PinnedFolder& to, const std::string& name) {
   renameNoReplace(fromFolder.descriptor(), fromName, to.descriptor(), name);
+}
+
+namespace {
+
+// Where the staging journal lives; none (nothing recorded, nothing found) without a home.
+std::string journalFolder(PosixFileSystem& fs) {
+  try {
+    return stateFolder(fs.home());
+  } catch (const std::system_error&) {
+    return "";
+  }
+}
+
+} // namespace
+
+PinnedFolder PosixFileSystem::makeStaging(const PinnedFolder& in, const std::string& name) {
+  const std::string path = in.pathOf(name);
+  auto held = makeHeldFolder(in.descriptor(), path, name, journalFolder(*this));
+  return PinnedFolder(held.release(), path);
+}
+
+void PosixFileSystem::removeStaging(const PinnedFolder& in, const std::string& name) {
+  removeHeldFolder(in.descriptor(), in.pathOf(name), name, journalFolder(*this));
+}
+
+void PosixFileSystem::removeLeftovers(const PinnedFolder& in) {
+  removeLeftoversIn(in.descriptor(), journalFolder(*this));
+}
+
+void PosixFileSystem::removeLeftovers() {
+  removeAllLeftovers(journalFolder(*this));
+}
+
+void PosixFileSystem::cancelCopies() {
+  tallowmere::cancelCopies();
 }
 
 void PosixFileSystem::trash(const std::string& path) {

@@ -6,6 +6,7 @@ namespace tallowmere {
 
 // The file system of this machine: statx, getdents64, openat2, renameat2 and a copy, a
 // removal and renames made through descriptors;
+// staging folders locked and recorded in the journal of the state folder;
 // the Trash is the freedesktop one, through GIO.
 class PosixFileSystem final : public FileSystem {
 public:
@@ -27,6 +28,11 @@ public:
                        const std::string& name) override;
   void renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
                        const PinnedFolder& to, const std::string& name) override;
+  PinnedFolder makeStaging(const PinnedFolder& in, const std::string& name) override;
+  void removeStaging(const PinnedFolder& in, const std::string& name) override;
+  void removeLeftovers(const PinnedFolder& in) override;
+  void removeLeftovers() override;
+  void cancelCopies() override;
   void trash(const std::string& path) override;
   std::string home() override;
 };

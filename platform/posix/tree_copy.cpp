@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <limits>
 #include <map>
 #include <memory>
@@ -21,6 +22,12 @@
 
 namespace tallowmere {
 namespace {
+
+std::atomic<bool> cancelled{false};
+
+void stopIfCancelled() {
+  if (cancelled.load(std::memory_order_relaxed)) throwErrno(ECANCELED);
+}
 
 FileDescriptor openAt(int folder, const char* name, int flags, mode_t mode = 0) {
   for (;;) {
@@ -85,7 +92,9 @@ off_t copyRange(int from, int to, off_t start, off_t end) {
   std::unique_ptr<char[]> buffer;
   constexpr std::size_t chunk = 1 << 20;
   while (in < end) {
-    const auto want = static_cast<std::size_t>(std::min<off_t>(end - in, off_t{1} << 30));
+    stopIfCancelled();
+    // Pieces small enough that a cancelled copy stops within a moment even on a slow disk.
+    const auto want = static_cast<std::size_t>(std::min<off_t>(end - in, off_t{64} << 20));
     if (kernelCopy) {
       const ssize_t copied = ::copy_file_range(from, &in, to, &out, want, 0);
       if (copied > 0) continue;
@@ -274,6 +283,7 @@ void copySpecial(int toFolder, const char* toName, const struct stat& source) {
 
 void copyEntry(Copying& copying, int fromFolder, const char* fromName, int toFolder,
                const char* toName) {
+  stopIfCancelled();
   struct stat source {};
   if (::fstatat(fromFolder, fromName, &source, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
   if (copying.top < 0) copying.permissions = source.st_mode & 07777;
@@ -294,6 +304,14 @@ void copyEntry(Copying& copying, int fromFolder, const char* fromName, int toFol
 }
 
 } // namespace
+
+void cancelCopies() {
+  cancelled.store(true, std::memory_order_relaxed);
+}
+
+void resumeCopies() {
+  cancelled.store(false, std::memory_order_relaxed);
+}
 
 unsigned copyTree(const std::string& from, int toFolder, const std::string& name) {
   Copying copying;

@@ -13,4 +13,10 @@ namespace tallowmere {
 // remove.
 unsigned copyTree(const std::string& from, int toFolder, const std::string& name);
 
+// From now on every copy of the process, running or to come, throws ECANCELED at its next
+// entry or chunk of data: the program is ending.
+void cancelCopies();
+// Lets copies run again.
+void resumeCopies();
+
 } // namespace tallowmere

@@ -15,13 +15,18 @@ FileDescriptor openFolder(int parent, const char* name) {
   const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) return FileDescriptor(fd);
   if (errno != EACCES) throwErrno();
-  if (::fchmodat(parent, name, 0700, 0) != 0) throwErrno(EACCES);
+  // Never through a link: one swapped in meanwhile is refused, not followed.
+  if (::fchmodat(parent, name, 0700, AT_SYMLINK_NOFOLLOW) != 0) throwErrno(EACCES);
   const int again = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (again < 0) throwErrno();
   return FileDescriptor(again);
 }
 
 void removeContents(int folder) {
+  // A read-only folder of the copy cannot give up its entries: open it to its owner first.
+  struct stat own {};
+  if (::fstat(folder, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmod(folder, (own.st_mode & 07777) | S_IRWXU);
   bool opened = false;
   for (const auto& entry : readEntries(folder)) {
     bool isFolder = entry.kind == DirectoryEntry::Kind::directory;
@@ -42,6 +47,10 @@ void removeContents(int folder) {
 }
 
 } // namespace
+
+void removeFolderContents(int folder) {
+  removeContents(folder);
+}
 
 void removeTree(int folder, const std::string& name) {
   struct stat status {};

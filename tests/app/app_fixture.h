@@ -9,6 +9,7 @@
 #include "platform/sim/sim_services.h"
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ protected:
   }
   std::string tooltip() const { return bar.item()->tooltip(); }
 
+  StateFolder state;
   TemporaryFolder tmp;
   SimLoop loop;
   SimDesktop desktop;

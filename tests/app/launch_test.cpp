@@ -130,5 +130,27 @@ TEST_F(AppTest, ProbeClosuresHoldTheAppWeakly) {
   loop.advance(2.5); // the trust timer finds nobody
 }
 
+// A copy killed before its cleanup left its staging folder; the next launch removes it off the
+// main thread, and leaves a folder that only looks like one.
+TEST_F(AppTest, LaunchRemovesWhatAKilledCopyLeft) {
+  makeFolders(tmp / "Dest");
+  const std::string left = ".tallowmere-0F1C0A52-3B7E-4C2D-9A10-5E8B7D4C2F31";
+  const std::string alike = ".tallowmere-6F1C0A52-3B7E-4C2D-9A10-5E8B7D4C2F31";
+  {
+    const PinnedFolder dest = fs.pin(tmp / "Dest");
+    const PinnedFolder staging = fs.makeStaging(dest, left);
+    makeFolders(tmp / "Dest/" + left + "/payload/Sub");
+    writeFile(tmp / "Dest/" + left + "/payload/Sub/file.txt");
+  } // killed: the folder is neither removed nor held any more
+  makeFolders(tmp / "Dest/" + alike + "/payload");
+
+  launch();
+  EXPECT_EQ(entryNames(tmp / "Dest"), (std::vector<std::string>{left, alike}))
+      << "nothing is removed on the main thread";
+  loop.drain();
+  EXPECT_EQ(entryNames(tmp / "Dest"), std::vector<std::string>{alike});
+  EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
+}
+
 } // namespace
 } // namespace tallowmere::testing

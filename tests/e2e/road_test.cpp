@@ -1,5 +1,6 @@
 #include "demo/world.h"
 #include "tests/support/small_volume.h"
+#include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
     ASSERT_EQ(world.app->views.size(), 3u) << world.status();
   }
 
+  StateFolder state;
   TemporaryFolder tmp;
   World world;
   std::string practice;

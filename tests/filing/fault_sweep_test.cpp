@@ -1,6 +1,7 @@
 #include "filing/filing.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ protected:
   // The default Trash is the real one; keep it inside a folder of the test's own.
   void SetUp() override { ::setenv("XDG_DATA_HOME", (data.path() + "/data").c_str(), 1); }
   TemporaryFolder data;
+  StateFolder state;
 };
 
 TEST_P(FaultSweep, EveryFailedCallLeavesTheTreeAsTheCallerWasTold) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -73,6 +75,26 @@ TEST(XProgramProcess, StartsInTheTrayAndItsMenusQuitEndsIt) {
   ASSERT_TRUE(xdotool({"click", "1"}));
   ASSERT_TRUE(waitUntil([&] { return program->ended(); }, 10000)) << "the program did not end";
   EXPECT_EQ(program->status(), 0);
+}
+
+// The end of the session and Ctrl-C: the program ends by itself, through its own loop, rather
+// than being cut off by the signal.
+TEST(XProgramProcess, SIGTERMAndSIGINTEndItByItself) {
+  REQUIRE_X_SESSION();
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TemporaryFolder folder;
+    const auto program = Child::spawn(
+        {TALLOWMERE_PROGRAM}, {"XDG_CONFIG_HOME=" + folder.path(), "QT_QPA_PLATFORM=xcb",
+                               "XDG_STATE_HOME=" + folder.path(), "ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(
+        waitUntil([&] { return dockedIcon("tallowmere").has_value() || program->ended(); }, 15000));
+    ASSERT_FALSE(program->ended());
+    ::kill(program->pid(), signal);
+    ASSERT_TRUE(waitUntil([&] { return program->ended(); }, 10000)) << "the program did not end";
+    EXPECT_EQ(program->status(), 0);
+  }
 }
 
 } // namespace

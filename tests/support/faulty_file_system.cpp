@@ -130,6 +130,27 @@ void FaultyFileSystem::renameExclusive(const PinnedFolder& fromFolder, const std
   inner_.renameExclusive(fromFolder, fromName, to, name);
 }
 
+PinnedFolder FaultyFileSystem::makeStaging(const PinnedFolder& in, const std::string& name) {
+  enter(Call::makeFolder, in.pathOf(name));
+  return inner_.makeStaging(in, name);
+}
+
+void FaultyFileSystem::removeStaging(const PinnedFolder& in, const std::string& name) {
+  enter(Call::remove, in.pathOf(name));
+  inner_.removeStaging(in, name);
+  leave(Call::remove, in.pathOf(name));
+}
+
+void FaultyFileSystem::removeLeftovers(const PinnedFolder& in) {
+  enter(Call::removeLeftovers, in.path());
+  inner_.removeLeftovers(in);
+}
+
+void FaultyFileSystem::removeLeftovers() {
+  enter(Call::removeLeftovers, "");
+  inner_.removeLeftovers();
+}
+
 void FaultyFileSystem::trash(const std::string& path) {
   enter(Call::trash, path);
   inner_.trash(path);

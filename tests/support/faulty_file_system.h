@@ -28,6 +28,7 @@ public:
     writable,
     remove,
     renameExclusive,
+    removeLeftovers,
     trash,
     home
   };
@@ -72,6 +73,12 @@ public:
                        const std::string& name) override;
   void renameExclusive(const PinnedFolder& fromFolder, const std::string& fromName,
                        const PinnedFolder& to, const std::string& name) override;
+  // A staging folder is made as a folder, and removed as a removal.
+  PinnedFolder makeStaging(const PinnedFolder& in, const std::string& name) override;
+  void removeStaging(const PinnedFolder& in, const std::string& name) override;
+  void removeLeftovers(const PinnedFolder& in) override;
+  void removeLeftovers() override;
+  void cancelCopies() override { inner_.cancelCopies(); }
   void trash(const std::string& path) override;
   std::string home() override;
 

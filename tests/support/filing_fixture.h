@@ -3,6 +3,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/expect.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ protected:
   Url folder(const std::string& name) const { return Url::file(tmp / name, true); }
   Url root() const { return tmp.url(); }
 
+  StateFolder state;
   TemporaryFolder tmp;
   PosixFileSystem posix;
   FaultyFileSystem fs{posix};
