@@ -1,7 +1,10 @@
 #include "app/app.h"
 
+#include "app/messages.h"
+
 #include <array>
 #include <string_view>
+#include <system_error>
 
 namespace tallowmere {
 namespace {
@@ -103,8 +106,18 @@ void App::alert(const std::string& text) {
 void App::saveCopy(bool value) {
   copyOnly = value;
   setup->flow->alwaysCopy = value;
-  platform_.services.setBoolDefault("alwaysCopy", value);
+  store([value](Services& services) { services.setBoolDefault("alwaysCopy", value); });
   if (copyItem) copyItem->checked = value;
+}
+
+void App::store(const std::function<void(Services&)>& change) {
+  try {
+    change(platform_.services);
+  } catch (const std::system_error&) {
+    if (toldUnsaved_) return;
+    toldUnsaved_ = true;
+    note(message::settingsNotSaved);
+  }
 }
 
 void App::updateMenu() {
