@@ -20,6 +20,7 @@ void App::installSetupClosures() {
   flow.promptAX = [weak] {
     if (const auto self = weak.lock()) self->probe->requestPermission();
   };
+  flow.trustPromptAsks = [&desktop = platform_.desktop] { return desktop.trustPromptAsks(); };
   flow.showPrivacy = [weak] {
     if (const auto self = weak.lock()) self->notices->show(Notice::privacy);
   };

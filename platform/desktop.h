@@ -70,6 +70,10 @@ public:
   virtual bool trusted() = 0;
   // Lets the system ask the user for that trust when it is missing; never fails.
   virtual void promptTrust() = 0;
+  // True where promptTrust only lets the system ask the user; false where it grants the trust
+  // at once, for every application of the session, so that only the user's own press may
+  // call it.
+  virtual bool trustPromptAsks() = 0;
 };
 
 } // namespace tallowmere

@@ -41,6 +41,8 @@ public:
   bool trusted() override { return accessibility_.enabled(); }
   // Turns the desktop's accessibility switch on, as its own setting does.
   void promptTrust() override { accessibility_.enable(); }
+  // The switch is the desktop's own: no one asks the user.
+  bool trustPromptAsks() override { return false; }
 
 private:
   // In root-window pixels.

@@ -21,6 +21,8 @@ public:
   std::vector<std::string> dragTypes() override { return {}; }
   bool trusted() override { return false; }
   void promptTrust() override {}
+  // Asking changes nothing here.
+  bool trustPromptAsks() override { return true; }
 };
 
 } // namespace tallowmere

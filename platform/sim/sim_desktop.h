@@ -26,6 +26,7 @@ public:
   std::vector<std::string> dragTypes() override { return dragTypes_; }
   bool trusted() override { return trusted_; }
   void promptTrust() override { ++prompts_; }
+  bool trustPromptAsks() override { return promptAsks_; }
 
   // The left button goes down where the pointer is, or at `at` (the pointer goes there first).
   void press();
@@ -48,6 +49,8 @@ public:
   void setFrontmost(std::optional<Application> application) { frontmost_ = std::move(application); }
   void setScreens(std::vector<Screen> screens) { screens_ = std::move(screens); }
   void setTrusted(bool trusted) { trusted_ = trusted; }
+  // False: a prompt switches trust on for the whole desktop, as X11's accessibility switch.
+  void setTrustPromptAsks(bool asks) { promptAsks_ = asks; }
 
   std::size_t monitors() const;
   std::size_t prompts() const { return prompts_; }
@@ -64,6 +67,7 @@ private:
   std::vector<std::string> dragTypes_;
   bool trusted_ = false;
   std::size_t prompts_ = 0;
+  bool promptAsks_ = true;
   std::vector<std::shared_ptr<Installed>> monitors_;
 };
 
