@@ -134,6 +134,7 @@ private:
   AppPlatform platform_;
   const std::shared_ptr<Owner> owner_;
   bool toldUnsaved_ = false;
+  bool presentDue_ = false; // the launch's window waits for the first answer of trust
 };
 
 } // namespace tallowmere

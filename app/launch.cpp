@@ -56,7 +56,18 @@ void App::applicationDidFinishLaunching() {
   trustTimer = platform_.loop.every(trustPeriod, TimerMode::standard, [weak] {
     if (const auto self = weak.lock()) self->refresh(false);
   });
-  presentIfNeeded();
+  // The desktop may learn the trust later than it is asked for; which window is due waits
+  // for its first answer.
+  presentDue_ = !platform_.desktop.trustKnown();
+  platform_.desktop.watchTrust([weak] {
+    const auto self = weak.lock();
+    if (!self) return;
+    self->refresh(false);
+    if (!self->presentDue_) return;
+    self->presentDue_ = false;
+    self->presentIfNeeded();
+  });
+  if (!presentDue_) presentIfNeeded();
 }
 
 void App::applicationDidBecomeActive() {
