@@ -125,6 +125,9 @@ private:
   };
 
   void installSetupClosures();
+  // Makes a change to the stored settings; one that cannot be stored holds for this run, and
+  // the first such failure is told in the status text.
+  void store(const std::function<void(Services&)>& change);
   void tickWatcher(Point opening);
   void listed(std::size_t depth, const std::shared_ptr<Destination>& card,
               const std::optional<Listing>& listing, const Placement& placement);
@@ -135,6 +138,8 @@ private:
 
   AppPlatform platform_;
   const std::shared_ptr<Owner> owner_;
+  bool toldUnsaved_ = false;
+  bool presentDue_ = false; // the launch's window waits for the first answer of trust
 };
 
 } // namespace tallowmere

@@ -1,7 +1,10 @@
 #include "app/app.h"
 
+#include "app/messages.h"
+
 #include <array>
 #include <string_view>
+#include <system_error>
 
 namespace tallowmere {
 namespace {
@@ -60,7 +63,18 @@ void App::applicationDidFinishLaunching() {
   trustTimer = platform_.loop.every(trustPeriod, TimerMode::standard, [weak] {
     if (const auto self = weak.lock()) self->refresh(false);
   });
-  presentIfNeeded();
+  // The desktop may learn the trust later than it is asked for; which window is due waits
+  // for its first answer.
+  presentDue_ = !platform_.desktop.trustKnown();
+  platform_.desktop.watchTrust([weak] {
+    const auto self = weak.lock();
+    if (!self) return;
+    self->refresh(false);
+    if (!self->presentDue_) return;
+    self->presentDue_ = false;
+    self->presentIfNeeded();
+  });
+  if (!presentDue_) presentIfNeeded();
 }
 
 void App::applicationDidBecomeActive() {
@@ -110,8 +124,18 @@ void App::alert(const std::string& text) {
 void App::saveCopy(bool value) {
   copyOnly = value;
   setup->flow->alwaysCopy = value;
-  platform_.services.setBoolDefault("alwaysCopy", value);
+  store([value](Services& services) { services.setBoolDefault("alwaysCopy", value); });
   if (copyItem) copyItem->checked = value;
+}
+
+void App::store(const std::function<void(Services&)>& change) {
+  try {
+    change(platform_.services);
+  } catch (const std::system_error&) {
+    if (toldUnsaved_) return;
+    toldUnsaved_ = true;
+    note(message::settingsNotSaved);
+  }
 }
 
 void App::updateMenu() {

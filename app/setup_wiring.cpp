@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <system_error>
+
 namespace tallowmere {
 namespace {
 
@@ -18,6 +20,7 @@ void App::installSetupClosures() {
   flow.promptAX = [weak] {
     if (const auto self = weak.lock()) self->probe->requestPermission();
   };
+  flow.trustPromptAsks = [&desktop = platform_.desktop] { return desktop.trustPromptAsks(); };
   flow.showPrivacy = [weak] {
     if (const auto self = weak.lock()) self->notices->show(Notice::privacy);
   };
@@ -30,17 +33,24 @@ void App::installSetupClosures() {
   // The mark goes even without the controller, so that a restored access is not reviewed
   // again at the next launch.
   flow.didRestore = [weak, &services = platform_.services] {
-    services.removeDefault(folderReviewPending);
     const auto self = weak.lock();
-    if (!self) return;
+    if (!self) {
+      try {
+        services.removeDefault(folderReviewPending);
+      } catch (const std::system_error&) {
+        // Nobody is left to tell; the window is due again at the next launch.
+      }
+      return;
+    }
+    self->store([](Services& s) { s.removeDefault(folderReviewPending); });
     self->setup->dismiss();
     self->refresh(false);
   };
   flow.didFinish = [weak] {
     const auto self = weak.lock();
     if (!self) return;
-    self->platform_.services.setBoolDefault(setupComplete, true);
-    self->platform_.services.removeDefault(folderReviewPending);
+    self->store([](Services& s) { s.setBoolDefault(setupComplete, true); });
+    self->store([](Services& s) { s.removeDefault(folderReviewPending); });
     self->setup->dismiss();
   };
 }
@@ -51,7 +61,7 @@ bool App::presentIfNeeded() {
                                            services.boolDefault(folderReviewPending));
   if (due == SetupFlow::Presentation::none) return false;
   const bool reconnect = due == SetupFlow::Presentation::reconnect;
-  if (reconnect) services.setBoolDefault(folderReviewPending, true);
+  if (reconnect) store([](Services& s) { s.setBoolDefault(folderReviewPending, true); });
   setup->flow->alwaysCopy = copyOnly;
   setup->show(reconnect);
   return true;

@@ -19,6 +19,9 @@ constexpr std::array<std::string_view, 12> acceptedRoles{
     "AXIcon",  "AXTextField",  "AXDisclosureTriangle",
     "AXLink",  "AXLayoutItem", "AXUnknown"};
 
+// However slowly the application answers, the probe hears back in time for the pause it
+// asked about.
+constexpr double resolutionDeadline = 0.25;
 constexpr double systemWideTimeout = 0.09;
 constexpr double walkedTimeout = 0.07;
 constexpr int walkLimit = 7; // the hit element and six ancestors
@@ -63,8 +66,15 @@ float single(double value) {
       std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
+// Whether the resolution's deadline has passed; its answer is then "unavailable".
+struct Deadline {
+  ElementTree& tree;
+  double at;
+  bool passed() const { return tree.clock() >= at; }
+};
+
 // The distinct file URLs that a row's cells, and the first children of those cells, carry.
-std::vector<Url> rowURLs(ElementTree& tree, const Element& row) {
+std::vector<Url> rowURLs(ElementTree& tree, const Element& row, const Deadline& deadline) {
   std::vector<Element> children = elements(attribute(tree, row, "AXChildren"));
   std::vector<Url> found;
   auto take = [&](const Element& child) {
@@ -78,7 +88,7 @@ std::vector<Url> rowURLs(ElementTree& tree, const Element& row) {
   };
 
   const std::size_t first = std::min(children.size(), firstPass);
-  for (std::size_t i = 0; i < first; ++i) {
+  for (std::size_t i = 0; i < first && !deadline.passed(); ++i) {
     const Element child = children[i]; // the list grows below
     if (take(child)) continue;
     if (text(attribute(tree, child, "AXRole")) != "AXCell") continue;
@@ -88,7 +98,7 @@ std::vector<Url> rowURLs(ElementTree& tree, const Element& row) {
                         static_cast<std::ptrdiff_t>(std::min(inner.size(), cellGrandchildren)));
   }
   const std::size_t second = std::min(children.size(), secondPass);
-  for (std::size_t i = 0; i < second; ++i)
+  for (std::size_t i = 0; i < second && !deadline.passed(); ++i)
     take(children[i]);
   return found;
 }
@@ -160,8 +170,12 @@ Result checked(FileSystem& fs, const Url& url) {
   return {std::nullopt, message::notAccessibleFolder};
 }
 
-Result resolve(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at) {
+namespace {
+
+Result walk(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at,
+            const Deadline& deadline) {
   const Element system = tree.systemWide();
+  tree.setDeadline(system, deadline.at);
   tree.setTimeout(system, systemWideTimeout);
   const ElementAtPoint hit = tree.elementAt(system, single(at.x), single(at.y));
   if (hit.result != ElementAtPoint::success) return {std::nullopt, message::hitTestUnavailable};
@@ -172,7 +186,7 @@ Result resolve(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at) {
   std::vector<std::string> roles;
   std::optional<std::string> name;
   Element current = hit.element;
-  for (int visited = 1;; ++visited) {
+  for (int visited = 1; !deadline.passed(); ++visited) {
     tree.setTimeout(current, walkedTimeout);
     const auto role = text(attribute(tree, current, "AXRole"));
     if (!role || !accepted(*role)) break;
@@ -184,7 +198,7 @@ Result resolve(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at) {
       name = *filename; // the outermost one wins
 
     if (*role == "AXRow" || *role == "AXCell") {
-      const auto urls = rowURLs(tree, current);
+      const auto urls = rowURLs(tree, current, deadline);
       if (urls.size() >= 2) return {std::nullopt, message::ambiguousRow};
       if (urls.size() == 1) return checked(fs, urls.front());
     }
@@ -196,13 +210,23 @@ Result resolve(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at) {
 
   // A row may stand for an item inside an expanded subfolder, not in the folder shown.
   const bool metRow = std::find(roles.begin(), roles.end(), "AXRow") != roles.end();
-  if (name && !metRow) {
+  if (name && !metRow && !deadline.passed()) {
     const Element window = element(attribute(tree, hit.element, "AXWindow"));
     const auto shown = fileURL(attribute(tree, window, "AXDocument"));
     if (const auto base = shown ? folder(fs, *shown) : std::nullopt)
       return checked(fs, base->appendingFolder(*name));
   }
   return noFolder(roles);
+}
+
+} // namespace
+
+Result resolve(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at) {
+  const Deadline deadline{tree, tree.clock() + resolutionDeadline};
+  Result result = walk(tree, fs, pid, at, deadline);
+  // What was missed in the time had no chance to be read.
+  if (deadline.passed()) return {std::nullopt, message::hitTestUnavailable};
+  return result;
 }
 
 } // namespace tallowmere::FinderHit

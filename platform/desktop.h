@@ -65,11 +65,21 @@ public:
   virtual std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) = 0;
   // The types that the current drag offers (see DragType); empty when none or unreadable.
   virtual std::vector<std::string> dragTypes() = 0;
-  // Whether the program may read other applications' accessibility elements; false when
-  // unknown.
+  // Whether the program may read other applications' accessibility elements, as last learnt,
+  // at once; false when unknown. A desktop that has to ask another process asks again
+  // meanwhile, and tells a different answer through the watchTrust closure.
   virtual bool trusted() = 0;
+  // Whether trusted() has learnt its first answer.
+  virtual bool trustKnown() = 0;
+  // Calls `changed` on the main thread when trusted() has learnt its first answer and whenever
+  // it learns a different one; replaces any earlier closure.
+  virtual void watchTrust(std::function<void()> changed) = 0;
   // Lets the system ask the user for that trust when it is missing; never fails.
   virtual void promptTrust() = 0;
+  // True where promptTrust only lets the system ask the user; false where it grants the trust
+  // at once, for every application of the session, so that only the user's own press may
+  // call it.
+  virtual bool trustPromptAsks() = 0;
 };
 
 } // namespace tallowmere

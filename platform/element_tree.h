@@ -61,6 +61,11 @@ public:
                                                   const std::string& name) = 0;
   // Later requests to this element give up, as failures, after `seconds`; never fails.
   virtual void setTimeout(const Element& element, double seconds) = 0;
+  // Seconds on the tree's own clock, which never goes back; deadlines are set on it.
+  virtual double clock() = 0;
+  // Requests to this element and to every element found through it give up, as failures, once
+  // the clock reaches `deadline`: none waits beyond it, whatever its time-out. Never fails.
+  virtual void setDeadline(const Element& element, double deadline) = 0;
 };
 
 } // namespace tallowmere

@@ -43,9 +43,10 @@ public:
   virtual void alert(const std::string& title, const std::string& text) = 0;
   // The boolean setting stored under key; false when absent or unreadable. Main thread.
   virtual bool boolDefault(const std::string& key) = 0;
-  // Stores the setting at once, so that it outlives the process; a failure to store is not
-  // reported (the setting then lasts until the process ends). Main thread.
+  // Stores the setting at once, so that it outlives the process; throws std::system_error
+  // when it cannot be stored, and the setting then lasts until the process ends. Main thread.
   virtual void setBoolDefault(const std::string& key, bool value) = 0;
+  // Removes the setting, as setBoolDefault stores one.
   virtual void removeDefault(const std::string& key) = 0;
   // The path of the running program itself. Any thread.
   virtual std::string programPath() = 0;

@@ -11,4 +11,15 @@ inline constexpr const char* resetFailed = "In Accessibility, remove Tallowmere 
 inline constexpr const char* resetDone =
     "Turn on Tallowmere in Accessibility. This window will update automatically.";
 
+// The Accessibility step where allowing it switches the desktop's accessibility service on for
+// every application of the session.
+inline constexpr const char* desktopWideAccessibility =
+    "This turns on the desktop\u2019s accessibility service for every application of your "
+    "session, so Tallowmere can read the folder under the pointer in the file manager.";
+
+inline constexpr const char* reconnectDesktopWide =
+    "Your setup is saved. Check Again turns on the desktop\u2019s accessibility service for every "
+    "application of your session, so Tallowmere can read the folder under the pointer in the "
+    "file manager.";
+
 } // namespace tallowmere::message

@@ -1,5 +1,7 @@
 #include "setup/reconnect_content.h"
 
+#include "setup/messages.h"
+
 namespace tallowmere {
 
 std::shared_ptr<ReconnectContent> ReconnectContent::create(Loop& loop,
@@ -14,9 +16,12 @@ ReconnectScreen ReconnectContent::reconnectScreen() {
   const SetupStep step = flow->step();
   if (!step.isFolder()) {
     screen.title = "Reconnect Tallowmere";
+    const auto asks = flow->trustPromptAsks;
     screen.body = flow->recoveryMessage().value_or(
-        "Your setup is saved. Turn on Tallowmere in Accessibility. If it\u2019s already on, "
-        "choose Reset Access and allow this version again.");
+        !asks || asks()
+            ? "Your setup is saved. Turn on Tallowmere in Accessibility. If it\u2019s already "
+              "on, choose Reset Access and allow this version again."
+            : message::reconnectDesktopWide);
     screen.actions = accessibilityActions();
     screen.confirmation = confirmation(true);
     return screen;

@@ -1,5 +1,7 @@
 #include "setup/setup_content.h"
 
+#include "setup/messages.h"
+
 namespace tallowmere {
 namespace {
 
@@ -8,6 +10,12 @@ using Phase = SetupFlow::Phase;
 template <typename Slot, typename... Arguments>
 void call(const Slot& slot, Arguments&&... arguments) {
   if (const auto copy = slot) copy(std::forward<Arguments>(arguments)...);
+}
+
+// An empty slot leaves the asking to the system.
+bool asks(const std::function<bool()>& slot) {
+  const auto copy = slot;
+  return !copy || copy();
 }
 
 std::string skippedNote(const std::set<SetupStep>& skipped) {
@@ -71,6 +79,8 @@ std::string SetupContent::body() const {
   if (step == SetupStep::ready && flow->practice())
     return "Drag Sample.txt or Sample Folder over Clients. Follow Juniper Studio \u2192 2026 "
            "\u2192 Invoices and release.";
+  if (step == SetupStep::accessibility && !asks(flow->trustPromptAsks))
+    return message::desktopWideAccessibility;
   return std::string(step.explanation());
 }
 

@@ -56,6 +56,11 @@ bool SetupFlow::isGranted() const {
   return copy && copy();
 }
 
+bool SetupFlow::promptAsks() const {
+  const auto copy = trustPromptAsks;
+  return !copy || copy();
+}
+
 void SetupFlow::begin(bool reconnect) {
   if (active) {
     call(focus);
@@ -97,7 +102,9 @@ void SetupFlow::enter(SetupStep next) {
   if (!reconnecting() || next == SetupStep::accessibility || next == SetupStep::desktop)
     call(focus);
   if (next == SetupStep::ready) return;
-  if (reconnecting() && next == SetupStep::accessibility) return;
+  // The reconnect window waits for the user's button; so does a prompt that would switch the
+  // whole desktop's accessibility on.
+  if (next == SetupStep::accessibility && (reconnecting() || !promptAsks())) return;
 
   auto automatic = [weak = weak_from_this(), started = generation_] {
     const auto self = weak.lock();
@@ -116,7 +123,7 @@ void SetupFlow::request() {
   if (step() == SetupStep::accessibility) {
     if (isGranted()) {
       trustChanged(true);
-    } else if (phase() == Phase::waiting || reconnecting()) {
+    } else if (phase() == Phase::waiting || (reconnecting() && promptAsks())) {
       recoveryMessage = message::stillDenied;
     } else {
       phase = Phase::waiting;
@@ -222,10 +229,14 @@ void SetupFlow::resetAnswer(bool done, std::int64_t started) {
     trustChanged(true);
   } else if (!done) {
     recoveryMessage = message::resetFailed;
-  } else {
+  } else if (promptAsks()) {
     phase = Phase::waiting;
     recoveryMessage = message::resetDone;
     call(promptAX);
+  } else {
+    // The desktop-wide switch waits for the user's press.
+    phase = Phase::upcoming;
+    recoveryMessage = message::resetDone;
   }
 }
 

@@ -100,6 +100,9 @@ public:
   std::function<bool()> granted = [] { return false; };
   // Lets the system ask the user for Accessibility trust; the answer comes as trustChanged.
   std::function<void()> promptAX = [] {};
+  // Whether promptAX only lets the system ask the user; false where it grants the trust at
+  // once for the whole desktop, and then only the user's own press calls it.
+  std::function<bool()> trustPromptAsks = [] { return true; };
   std::function<void()> showPrivacy = [] {};
   // Opens a settings pane by its address; by default through the desktop's handler.
   std::function<void(const std::string& address)> openSettings;
@@ -133,6 +136,7 @@ private:
   void answer(bool readable, std::int64_t started);
   void resetAnswer(bool done, std::int64_t started);
   bool isGranted() const;
+  bool promptAsks() const;
   void end();
 };
 

@@ -4,6 +4,10 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
 namespace tallowmere {
 namespace {
 
@@ -11,50 +15,154 @@ constexpr const char* launcher = "org.a11y.Bus";
 constexpr const char* launcherPath = "/org/a11y/bus";
 constexpr const char* statusInterface = "org.a11y.Status";
 constexpr const char* enabledProperty = "IsEnabled";
-// Asked on the main thread at every trust check, so an absent launcher must not stall it.
+// An absent launcher's question stays open this long; the next waits for it.
 constexpr int timeoutMs = 500;
 
 } // namespace
 
-struct AccessibilitySwitch::Bus {
-  explicit Bus(std::string address) : connection(std::move(address)) {}
+// Replies arrive on a context of the switch's own, owned by the main thread, whose wake-up
+// descriptor the program's loop watches.
+struct AccessibilitySwitch::State {
+  explicit State(std::string address) : connection(std::move(address)) {
+    g_main_context_acquire(context);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    g_main_context_release(context);
+    g_main_context_unref(context);
+    g_object_unref(cancellable);
+  }
+
   BusConnection connection;
+  GMainContext* context = g_main_context_new();
+  GCancellable* cancellable = g_cancellable_new();
+  std::shared_ptr<void> watching;
+  std::function<void(bool)> changed;
+  bool on = false;
+  bool known = false; // an answer came, or the question failed
+  bool asking = false;
+  int pending = 0; // calls whose callback has not run
+
+  // The reply's callback runs on the context, from the loop's watch.
+  template <typename Callback>
+  void send(const char* method, GVariant* parameters, const GVariantType* replyType,
+            Callback callback) {
+    GDBusConnection* bus = connection.get();
+    if (bus == nullptr) {
+      g_variant_unref(g_variant_ref_sink(parameters));
+      return;
+    }
+    ++pending;
+    g_main_context_push_thread_default(context);
+    g_dbus_connection_call(bus, launcher, launcherPath, "org.freedesktop.DBus.Properties", method,
+                           parameters, replyType, G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable,
+                           callback, this);
+    g_main_context_pop_thread_default(context);
+  }
+
+  static GVariant* finished(GObject* source, GAsyncResult* result, gpointer self) {
+    auto* state = static_cast<State*>(self);
+    --state->pending;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (error != nullptr) g_error_free(error);
+    return reply;
+  }
+
+  void ask() {
+    if (asking) return;
+    asking = true;
+    send("Get", g_variant_new("(ss)", statusInterface, enabledProperty), G_VARIANT_TYPE("(v)"),
+         [](GObject* source, GAsyncResult* result, gpointer self) {
+           auto* state = static_cast<State*>(self);
+           GVariant* reply = finished(source, result, self);
+           if (g_cancellable_is_cancelled(state->cancellable)) {
+             if (reply != nullptr) g_variant_unref(reply);
+             return;
+           }
+           state->asking = false;
+           bool now = false;
+           if (reply != nullptr) {
+             GVariant* value = nullptr;
+             g_variant_get(reply, "(v)", &value);
+             now = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) &&
+                   g_variant_get_boolean(value);
+             g_variant_unref(value);
+             g_variant_unref(reply);
+           }
+           state->answered(now);
+         });
+  }
+
+  void answered(bool now) {
+    const bool first = !known;
+    known = true;
+    if (now == on && !first) return;
+    on = now;
+    if (const auto copy = changed) copy(now);
+  }
+
+  void enable() {
+    send("Set",
+         g_variant_new("(ssv)", statusInterface, enabledProperty, g_variant_new_boolean(TRUE)),
+         nullptr, [](GObject* source, GAsyncResult* result, gpointer self) {
+           auto* state = static_cast<State*>(self);
+           GVariant* reply = finished(source, result, self);
+           if (reply != nullptr) g_variant_unref(reply);
+           if (g_cancellable_is_cancelled(state->cancellable)) return;
+           // A question asked before the switch was set may answer with the old value.
+           state->asking = false;
+           state->ask();
+         });
+  }
+
+  void dispatch() {
+    while (g_main_context_iteration(context, FALSE)) {
+    }
+  }
 };
 
-AccessibilitySwitch::AccessibilitySwitch(std::string address)
-    : bus_(std::make_unique<Bus>(std::move(address))) {}
+AccessibilitySwitch::AccessibilitySwitch(std::string address, const DescriptorWatch& watch)
+    : state_(std::make_shared<State>(std::move(address))) {
+  State& s = *state_;
+  // Owned by this thread, the context is woken whenever a reply is queued on it.
+  gint priority = 0;
+  g_main_context_prepare(s.context, &priority);
+  GPollFD fds[4];
+  gint timeout = 0;
+  const gint count = g_main_context_query(s.context, priority, &timeout, fds, 4);
+  g_main_context_check(s.context, priority, fds, std::min(count, 4));
+  if (count < 1 || !watch) throw std::system_error(EINVAL, std::generic_category(), "watch");
+  // The watch ends with the state, before the context it reads.
+  s.watching = watch(fds[0].fd, [state = state_.get()] { state->dispatch(); });
+  if (!s.watching) throw std::system_error(EINVAL, std::generic_category(), "watch");
+}
 
-AccessibilitySwitch::~AccessibilitySwitch() = default;
+AccessibilitySwitch::~AccessibilitySwitch() {
+  State& s = *state_;
+  s.watching.reset();
+  // Every callback runs once, the cancelled ones too, before the state goes.
+  g_cancellable_cancel(s.cancellable);
+  while (s.pending > 0)
+    g_main_context_iteration(s.context, TRUE);
+}
 
 bool AccessibilitySwitch::enabled() {
-  GDBusConnection* connection = bus_->connection.get();
-  if (connection == nullptr) return false;
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      connection, launcher, launcherPath, "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", statusInterface, enabledProperty), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &error);
-  if (error != nullptr) g_error_free(error);
-  if (reply == nullptr) return false;
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  const bool on =
-      g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
-  g_variant_unref(value);
-  g_variant_unref(reply);
-  return on;
+  state_->ask();
+  return state_->on;
+}
+
+bool AccessibilitySwitch::known() const {
+  return state_->known;
 }
 
 void AccessibilitySwitch::enable() {
-  GDBusConnection* connection = bus_->connection.get();
-  if (connection == nullptr) return;
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      connection, launcher, launcherPath, "org.freedesktop.DBus.Properties", "Set",
-      g_variant_new("(ssv)", statusInterface, enabledProperty, g_variant_new_boolean(TRUE)),
-      nullptr, G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &error);
-  if (error != nullptr) g_error_free(error);
-  if (reply != nullptr) g_variant_unref(reply);
+  state_->enable();
+}
+
+void AccessibilitySwitch::onChange(std::function<void(bool)> changed) {
+  state_->changed = std::move(changed);
 }
 
 } // namespace tallowmere

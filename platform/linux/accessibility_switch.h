@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/linux/descriptor_watch.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,24 +10,34 @@ namespace tallowmere {
 
 // The desktop's accessibility switch: the org.a11y.Status IsEnabled property of the
 // accessibility bus launcher (org.a11y.Bus) on the session bus, which assistive tools read
-// and the desktop's own accessibility setting writes. Main thread only.
+// and the desktop's own accessibility setting writes. Nothing here waits for the launcher:
+// calls go out at once and their answers come back through the program's loop. Main thread
+// only.
 class AccessibilitySwitch {
 public:
-  // On the bus at this D-Bus address; on the session bus when it is empty.
-  explicit AccessibilitySwitch(std::string address = {});
+  // On the bus at this D-Bus address, or the session bus when it is empty, with the answers
+  // read when the loop sees them through `watch`; throws std::system_error when the loop
+  // cannot watch for them.
+  AccessibilitySwitch(std::string address, const DescriptorWatch& watch);
   AccessibilitySwitch(const AccessibilitySwitch&) = delete;
   AccessibilitySwitch& operator=(const AccessibilitySwitch&) = delete;
   ~AccessibilitySwitch();
 
-  // The launcher answers and IsEnabled is true; false when the bus or the launcher is
-  // unreachable.
+  // What the launcher last said of IsEnabled, at once: false until it has answered, and while
+  // the bus or the launcher is unreachable. Asks it again unless a question is under way.
   bool enabled();
-  // Sets IsEnabled to true; never fails.
+  // Whether a question has been answered, or has failed, since the switch was made.
+  bool known() const;
+  // Asks the launcher to set IsEnabled to true, then asks for it again; never fails.
   void enable();
+  // Called on the main thread with the first answer and whenever one differs from the one
+  // before; replaces any earlier closure.
+  void onChange(std::function<void(bool enabled)> changed);
+
+  struct State;
 
 private:
-  struct Bus;
-  std::unique_ptr<Bus> bus_;
+  std::shared_ptr<State> state_;
 };
 
 } // namespace tallowmere

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -116,7 +117,22 @@ public:
   const Ref ref;
   const std::shared_ptr<const Window> window; // null for the system-wide element
   mutable std::atomic<int> timeoutMs{defaultTimeoutMs};
+  // On the tree's clock; the elements found through this one inherit it.
+  mutable std::atomic<double> deadline{HUGE_VAL};
 };
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point at) {
+  return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
+
+Clock::time_point until(double deadline) {
+  // Beyond a few years of uptime is no deadline at all, and would not fit the clock.
+  if (!(deadline < 1e8)) return Clock::time_point::max();
+  return Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(deadline)));
+}
 
 const AtspiElement* cast(const Element& element) {
   return dynamic_cast<const AtspiElement*>(element.get());
@@ -139,6 +155,7 @@ struct AtspiElementTree::State {
   GDBusConnection* bus = nullptr; // accessibility's, for this request
   std::unique_ptr<XConnection> x;
   std::map<std::string, std::int32_t> pids;
+  Clock::time_point deadline = Clock::time_point::max(); // of this request
   std::map<Ref, Ref> entries;                // a container, and the location entry found inside it
   unsigned addresses = 0;                    // accessibility buses looked up
   std::pair<unsigned, unsigned> known{0, 0}; // the bus that the two above are of
@@ -174,16 +191,11 @@ struct AtspiElementTree::State {
     }
     std::string address;
     if (GDBusConnection* s = sessionBus()) {
-      GError* error = nullptr;
-      GVariant* reply = g_dbus_connection_call_sync(
-          s, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-          G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr, &error);
-      if (error != nullptr) g_error_free(error);
-      if (reply != nullptr) {
+      if (const Variant reply = call(s, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                     "GetAddress", nullptr, "(s)", timeoutMs)) {
         const gchar* text = nullptr;
-        g_variant_get(reply, "(&s)", &text);
+        g_variant_get(reply.get(), "(&s)", &text);
         address = text;
-        g_variant_unref(reply);
       }
     }
     if (address.empty()) {
@@ -201,10 +213,22 @@ struct AtspiElementTree::State {
 
   // --- Calls --------------------------------------------------------------------------------
 
-  static Variant call(GDBusConnection* connection, const std::string& destination,
-                      const std::string& path, const char* interface, const char* method,
-                      GVariant* parameters, const char* replyType, int timeoutMs) {
-    if (connection == nullptr) {
+  // The request's deadline set, for the requests of one element.
+  void start(const AtspiElement& element) { deadline = until(element.deadline); }
+  bool expired() const { return Clock::now() >= deadline; }
+  // The call's time-out, cut to what the deadline leaves; 0 when nothing is left.
+  int limited(int timeoutMs) const {
+    if (deadline == Clock::time_point::max()) return std::max(1, timeoutMs);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return static_cast<int>(std::min<long long>(std::max(1, timeoutMs), left));
+  }
+
+  Variant call(GDBusConnection* connection, const std::string& destination, const std::string& path,
+               const char* interface, const char* method, GVariant* parameters,
+               const char* replyType, int timeoutMs) {
+    const int t = limited(timeoutMs);
+    if (connection == nullptr || t == 0) {
       if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
       return nullptr;
     }
@@ -212,7 +236,7 @@ struct AtspiElementTree::State {
     GVariant* reply = g_dbus_connection_call_sync(
         connection, destination.c_str(), path.c_str(), interface, method, parameters,
         replyType != nullptr ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        std::max(1, timeoutMs), nullptr, &error);
+        t, nullptr, &error);
     if (error != nullptr) g_error_free(error);
     return Variant(reply);
   }
@@ -257,7 +281,7 @@ struct AtspiElementTree::State {
     const Variant count = property(ref, accessibleInterface, "ChildCount", t);
     if (!count || !g_variant_is_of_type(count.get(), G_VARIANT_TYPE_INT32)) return found;
     const std::int32_t n = std::min(g_variant_get_int32(count.get()), limit);
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < n && !expired(); ++i) {
       const Variant reply =
           call(ref, accessibleInterface, "GetChildAtIndex", g_variant_new("(i)", i), "((so))", t);
       if (!reply) continue;
@@ -356,8 +380,8 @@ struct AtspiElementTree::State {
   }
 
   // The bus daemon's word, which the process cannot forge.
-  static std::optional<std::int32_t> ownerPid(GDBusConnection* connection, const std::string& name,
-                                              int t) {
+  std::optional<std::int32_t> ownerPid(GDBusConnection* connection, const std::string& name,
+                                       int t) {
     const Variant reply =
         call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
              "GetConnectionUnixProcessID", g_variant_new("(s)", name.c_str()), "(u)", t);
@@ -547,6 +571,7 @@ struct AtspiElementTree::State {
       return found.size() == scanCandidates;
     };
     for (const auto& child : children(ref, scanLimit, t)) {
+      if (expired()) break;
       // A page of a stack (GTK 4) has no place of its own; a notebook's (GTK 2 and 3) an
       // empty one.
       const auto box = extents(child, coordinates, t);
@@ -570,7 +595,7 @@ struct AtspiElementTree::State {
   // followed and the one that leads deepest wins.
   Reached descend(const Ref& from, int depth, int x, int y, std::uint32_t coordinates,
                   bool windowPlaced, std::set<std::string>& seen, int t) {
-    if (depth >= descentLimit) return {from, depth};
+    if (depth >= descentLimit || expired()) return {from, depth};
     const auto next = atPoint(from, x, y, coordinates, t);
     if (next && next->bus == from.bus && !seen.contains(next->path)) {
       seen.insert(next->path);
@@ -605,7 +630,7 @@ struct AtspiElementTree::State {
     const std::string_view homeFolder = home != nullptr ? home : "";
     Ref below = from;
     int budget = entrySearchBudget;
-    for (int up = 0; up < ancestorLimit; ++up) {
+    for (int up = 0; up < ancestorLimit && !expired(); ++up) {
       const auto above = parent(below, t);
       if (!above || above->path == rootPath) return std::nullopt;
       if (const auto cached = entries.find(*above); cached != entries.end()) {
@@ -616,7 +641,7 @@ struct AtspiElementTree::State {
       std::deque<std::pair<Ref, int>> queue;
       for (auto& child : children(*above, scanLimit, t))
         if (child != below) queue.emplace_back(std::move(child), 1);
-      while (!queue.empty() && budget > 0) {
+      while (!queue.empty() && budget > 0 && !expired()) {
         auto [ref, depth] = std::move(queue.front());
         queue.pop_front();
         --budget;
@@ -789,6 +814,7 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
     return {cannotComplete, nullptr};
   const int t = whole->timeoutMs;
   const std::lock_guard lock(state_->mutex);
+  state_->start(*whole);
   XConnection* server = state_->xServer();
   if (server == nullptr) return {cannotComplete, nullptr};
   const auto [rx, ry] =
@@ -825,13 +851,16 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
 
   auto context = std::make_shared<Window>(
       Window{frame, hit, window->pid, window->objectPath, window->title, window->desktop});
-  return {ElementAtPoint::success, std::make_shared<AtspiElement>(std::move(hit), context)};
+  auto element = std::make_shared<AtspiElement>(std::move(hit), context);
+  element->deadline = whole->deadline.load();
+  return {ElementAtPoint::success, std::move(element)};
 }
 
 std::optional<std::int32_t> AtspiElementTree::pid(const Element& element) {
   const AtspiElement* e = cast(element);
   if (e == nullptr || !e->window) return std::nullopt;
   const std::lock_guard lock(state_->mutex);
+  state_->start(*e);
   if (state_->accessibilityBus(e->timeoutMs) == nullptr) return std::nullopt;
   return state_->busPid(e->ref.bus, e->timeoutMs);
 }
@@ -843,9 +872,12 @@ std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element
   const int t = e->timeoutMs;
   const std::lock_guard lock(state_->mutex);
   State& s = *state_;
+  s.start(*e);
   if (s.accessibilityBus(t) == nullptr) return std::nullopt;
   const auto make = [&](Ref ref) -> Element {
-    return std::make_shared<AtspiElement>(std::move(ref), e->window);
+    auto made = std::make_shared<AtspiElement>(std::move(ref), e->window);
+    made->deadline = e->deadline.load();
+    return made;
   };
 
   if (name == "AXRole") {
@@ -877,6 +909,14 @@ std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element
     return *url;
   }
   return std::nullopt;
+}
+
+double AtspiElementTree::clock() {
+  return seconds(Clock::now());
+}
+
+void AtspiElementTree::setDeadline(const Element& element, double deadline) {
+  if (const AtspiElement* e = cast(element)) e->deadline = deadline;
 }
 
 void AtspiElementTree::setTimeout(const Element& element, double seconds) {

@@ -18,8 +18,8 @@ namespace tallowmere {
 // from the file manager's org.freedesktop.FileManager1 "OpenWindowsWithLocations" for the
 // window's object path, else from the pane's location entry; a desktop window's is the
 // desktop folder.
-// Every request is one or more bus calls, each bounded by the element's time-out. Safe on any
-// thread.
+// Every request is one or more bus calls, each bounded by the element's time-out and by what
+// its deadline leaves; none is made once the deadline has passed. Safe on any thread.
 class AtspiElementTree final : public ElementTree {
 public:
   // Errors of the element-at-point request: the bus cannot be reached, or does not answer.
@@ -38,6 +38,9 @@ public:
   std::optional<std::int32_t> pid(const Element& element) override;
   std::optional<AttributeValue> attribute(const Element& element, const std::string& name) override;
   void setTimeout(const Element& element, double seconds) override;
+  // The steady clock's seconds.
+  double clock() override;
+  void setDeadline(const Element& element, double deadline) override;
 
 private:
   struct State;

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,9 +17,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string_view>
+#include <system_error>
 
 extern char** environ;
 
@@ -93,21 +96,83 @@ std::optional<std::string> assignedPath(std::string_view value,
   return withoutTrailingSlashes(std::move(path));
 }
 
-// The folder that the file assigns to XDG_{name}_DIR, the last assignment winning as when
-// the shell reads it; none when the file is absent, does not set it or sets it to nothing
-// usable.
-std::optional<std::string> configuredFolder(const std::string& file, std::string_view name,
+// Configuration files are read on the main thread before the tray icon shows: anything larger
+// is not one of ours.
+constexpr std::size_t configurationLimit = 64 * 1024;
+
+// The whole text of a small regular file; none when it is absent. A file that cannot be read,
+// or a FIFO, a device or anything over the limit in its place, counts as absent too, and the
+// first such refusal is told on standard error.
+std::optional<std::string> smallFile(const std::string& path, std::atomic<bool>& told) {
+  const auto refuse = [&](const char* why) -> std::optional<std::string> {
+    if (!told.exchange(true))
+      std::fprintf(stderr, "tallowmere: %s is ignored: %s\n", path.c_str(), why);
+    return std::nullopt;
+  };
+  // Not blocking, so that a FIFO's open returns for fstat to refuse it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    return refuse(std::strerror(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return refuse(std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) return refuse("not a regular file");
+  if (status.st_size < 0 || static_cast<std::size_t>(status.st_size) > configurationLimit)
+    return refuse("larger than 64 KiB");
+  // The file may grow while it is read: one byte beyond the limit tells.
+  std::string text(configurationLimit + 1, '\0');
+  std::size_t length = 0;
+  while (length < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + length, text.size() - length);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return refuse(std::strerror(errno));
+    }
+    length += static_cast<std::size_t>(got);
+  }
+  if (length > configurationLimit) return refuse("larger than 64 KiB");
+  text.resize(length);
+  return text;
+}
+
+// The folder that the text assigns to XDG_{name}_DIR, the last assignment winning as when
+// the shell reads it; none when it does not set it or sets it to nothing usable.
+std::optional<std::string> configuredFolder(const std::string& text, std::string_view name,
                                             const std::optional<std::string>& home) {
-  std::ifstream in(file);
+  std::istringstream in(text);
   const std::string key = "XDG_" + std::string(name) + "_DIR=";
   std::optional<std::string> found;
   for (std::string line; std::getline(in, line);) {
-    std::string_view text(line);
-    text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
-    if (!text.starts_with(key)) continue;
-    found = assignedPath(text.substr(key.size()), home);
+    std::string_view view(line);
+    view.remove_prefix(std::min(view.find_first_not_of(" \t"), view.size()));
+    if (!view.starts_with(key)) continue;
+    found = assignedPath(view.substr(key.size()), home);
   }
   return found;
+}
+
+std::system_error platformError(const std::string& what) {
+  return std::system_error(errno, std::generic_category(), what);
+}
+
+// Writes the whole text to the file descriptor and makes it durable.
+void writeAll(int fd, const std::string& text, const std::string& path) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t put = ::write(fd, text.data() + written, text.size() - written);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw platformError(path);
+    }
+    written += static_cast<std::size_t>(put);
+  }
+  if (::fsync(fd) != 0) throw platformError(path);
 }
 
 bool isFolder(const std::string& path) {
@@ -148,8 +213,8 @@ std::optional<std::string> LinuxServices::userFolder(UserFolder folder) {
   if (!configHome && homeFolder) configHome = *homeFolder + "/.config";
   const auto name = xdgName(folder);
   if (configHome) {
-    if (auto path = configuredFolder(*configHome + "/user-dirs.dirs", name, homeFolder))
-      return path;
+    const auto text = smallFile(*configHome + "/user-dirs.dirs", userDirsRefused_);
+    if (auto path = text ? configuredFolder(*text, name, homeFolder) : std::nullopt) return path;
   }
   if (!homeFolder) return std::nullopt;
   return folder == UserFolder::desktop ? *homeFolder + "/Desktop" : *homeFolder;
@@ -248,35 +313,64 @@ std::optional<std::string> LinuxServices::settingsFile() const {
 
 std::map<std::string, bool> LinuxServices::readDefaults() const {
   std::map<std::string, bool> values;
-  const auto file = settingsFile();
-  if (!file) return values;
-  std::ifstream in(*file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string value = line.substr(equals + 1);
-    if (value == "true" || value == "false") values[line.substr(0, equals)] = value == "true";
+  if (const auto file = settingsFile()) {
+    std::istringstream in(smallFile(*file, settingsRefused_).value_or(""));
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string value = line.substr(equals + 1);
+      if (value == "true" || value == "false") values[line.substr(0, equals)] = value == "true";
+    }
+  }
+  // What could not be stored still holds for this run.
+  for (const auto& [key, value] : unsaved_) {
+    if (value)
+      values[key] = *value;
+    else
+      values.erase(key);
   }
   return values;
 }
 
 void LinuxServices::writeDefaults(const std::map<std::string, bool>& values) const {
   const auto file = settingsFile();
-  if (!file) return;
+  if (!file) throw std::system_error(ENOENT, std::generic_category(), "no home folder");
   const std::string folder = file->substr(0, file->rfind('/'));
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  // Written whole beside the old file and renamed over it, so that a crash never leaves half.
-  const std::string temporary = *file + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const auto& [key, value] : values)
-      out << key << '=' << (value ? "true" : "false") << '\n';
-    out.flush();
-    if (!out) return;
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) throw std::system_error(made, folder);
+  std::string text;
+  for (const auto& [key, value] : values)
+    text += key + '=' + (value ? "true" : "false") + '\n';
+
+  // Written whole beside the old file, made durable and renamed over it, so that neither a
+  // crash nor a power cut ever leaves half of it.
+  std::string temporary = *file + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw platformError(folder);
+  try {
+    writeAll(fd, text, temporary);
+    if (::close(fd) != 0) {
+      ::unlink(temporary.c_str());
+      throw platformError(temporary);
+    }
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
   }
-  std::filesystem::rename(temporary, *file, ignored);
+  if (::rename(temporary.c_str(), file->c_str()) != 0) {
+    const auto error = platformError(*file);
+    ::unlink(temporary.c_str());
+    throw error;
+  }
+  // The rename lasts once the folder's entry is on the disk too.
+  const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
 }
 
 bool LinuxServices::boolDefault(const std::string& key) {
@@ -285,17 +379,22 @@ bool LinuxServices::boolDefault(const std::string& key) {
   return found != values.end() && found->second;
 }
 
+void LinuxServices::store(const std::string& key, std::optional<bool> value) {
+  unsaved_[key] = value;
+  writeDefaults(readDefaults());
+  unsaved_.clear();
+}
+
 void LinuxServices::setBoolDefault(const std::string& key, bool value) {
   // A key with a line break or "=" could not be read back as itself.
-  if (key.find_first_of("=\n") != std::string::npos) return;
-  auto values = readDefaults();
-  values[key] = value;
-  writeDefaults(values);
+  if (key.find_first_of("=\n") != std::string::npos)
+    throw std::system_error(EINVAL, std::generic_category(), key);
+  store(key, value);
 }
 
 void LinuxServices::removeDefault(const std::string& key) {
-  auto values = readDefaults();
-  if (values.erase(key) != 0) writeDefaults(values);
+  if (!readDefaults().contains(key)) return;
+  store(key, std::nullopt);
 }
 
 std::optional<bool> LinuxServices::readOnlyVolume(const std::string& path) {

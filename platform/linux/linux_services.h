@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,7 +25,8 @@ public:
   // As xdg-user-dir tells them: the entry in $XDG_CONFIG_HOME/user-dirs.dirs (by default
   // ~/.config/user-dirs.dirs), else ~/Desktop for the desktop and the home folder for the
   // others; none without a home folder. XDG_*_DIR variables of the environment are not
-  // read, as GLib and the file managers built on it do not read them.
+  // read, as GLib and the file managers built on it do not read them. A user-dirs.dirs that is
+  // not a regular file of at most 64 KiB counts as absent.
   std::optional<std::string> userFolder(UserFolder folder) override;
   bool readable(const std::string& folder) override;
   std::optional<int> run(const std::string& tool,
@@ -38,7 +40,9 @@ public:
   // shows a real one.
   void alert(const std::string& title, const std::string& text) override;
   // Kept in $XDG_CONFIG_HOME/tallowmere/settings (by default ~/.config/...), one
-  // "key=true" or "key=false" a line, each change written whole and renamed into place.
+  // "key=true" or "key=false" a line, each change written whole, synced and renamed into
+  // place. A settings file that is not a regular file of at most 64 KiB reads as empty; a
+  // change that cannot be written throws std::system_error and holds for this run.
   bool boolDefault(const std::string& key) override;
   void setBoolDefault(const std::string& key, bool value) override;
   void removeDefault(const std::string& key) override;
@@ -65,9 +69,15 @@ private:
   std::optional<std::string> settingsFile() const;
   std::map<std::string, bool> readDefaults() const;
   void writeDefaults(const std::map<std::string, bool>& values) const;
+  // The value, or none to remove the key, written with the others.
+  void store(const std::string& key, std::optional<bool> value);
 
   Environment environment_;
-  std::string executable_; // empty: read /proc/self/exe
+  std::string executable_;                             // empty: read /proc/self/exe
+  std::map<std::string, std::optional<bool>> unsaved_; // changes the file does not hold
+  // Whether a refused settings or user-dirs.dirs file was told of.
+  mutable std::atomic<bool> settingsRefused_{false};
+  mutable std::atomic<bool> userDirsRefused_{false};
 };
 
 } // namespace tallowmere

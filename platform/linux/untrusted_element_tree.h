@@ -18,6 +18,9 @@ public:
     return std::nullopt;
   }
   void setTimeout(const Element&, double) override {}
+  double clock() override;
+  // Nothing here waits.
+  void setDeadline(const Element&, double) override {}
 };
 
 } // namespace tallowmere

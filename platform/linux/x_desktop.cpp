@@ -25,8 +25,8 @@ bool offersFiles(const std::vector<std::string>& types) {
 
 XDesktop::XDesktop(DescriptorWatch watch, const std::string& display,
                    const std::string& accessibilityBus, double scale)
-    : watch_(std::move(watch)), display_(display), x_(display), accessibility_(accessibilityBus),
-      scale_(scale) {}
+    : watch_(std::move(watch)), display_(display), x_(display),
+      accessibility_(accessibilityBus, watch_), scale_(scale) {}
 
 XDesktop::~XDesktop() {
   if (requestor_ != XCB_WINDOW_NONE) {

@@ -20,7 +20,7 @@ public:
   // On the display, or $DISPLAY when it is empty, with trust read on the bus at
   // `accessibilityBus` (the session bus when it is empty), and `scale` pixels to the program's
   // point (the toolkit's device pixel ratio); throws std::system_error when the X server cannot
-  // be reached.
+  // be reached or the loop cannot watch for the bus's answers.
   XDesktop(DescriptorWatch watch, const std::string& display = {},
            const std::string& accessibilityBus = {}, double scale = 1);
   ~XDesktop() override;
@@ -39,8 +39,16 @@ public:
   // fewer names them only to its target and is not read.
   std::vector<std::string> dragTypes() override;
   bool trusted() override { return accessibility_.enabled(); }
+  bool trustKnown() override { return accessibility_.known(); }
+  void watchTrust(std::function<void()> changed) override {
+    accessibility_.onChange([changed = std::move(changed)](bool) {
+      if (changed) changed();
+    });
+  }
   // Turns the desktop's accessibility switch on, as its own setting does.
   void promptTrust() override { accessibility_.enable(); }
+  // The switch is the desktop's own: no one asks the user.
+  bool trustPromptAsks() override { return false; }
 
 private:
   // In root-window pixels.

@@ -20,7 +20,11 @@ public:
   }
   std::vector<std::string> dragTypes() override { return {}; }
   bool trusted() override { return false; }
+  bool trustKnown() override { return true; }
+  void watchTrust(std::function<void()>) override {}
   void promptTrust() override {}
+  // Asking changes nothing here.
+  bool trustPromptAsks() override { return true; }
 };
 
 } // namespace tallowmere

@@ -25,7 +25,10 @@ public:
   std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) override;
   std::vector<std::string> dragTypes() override { return dragTypes_; }
   bool trusted() override { return trusted_; }
+  bool trustKnown() override { return trustKnown_; }
+  void watchTrust(std::function<void()> changed) override { trustWatch_ = std::move(changed); }
   void promptTrust() override { ++prompts_; }
+  bool trustPromptAsks() override { return promptAsks_; }
 
   // The left button goes down where the pointer is, or at `at` (the pointer goes there first).
   void press();
@@ -48,6 +51,16 @@ public:
   void setFrontmost(std::optional<Application> application) { frontmost_ = std::move(application); }
   void setScreens(std::vector<Screen> screens) { screens_ = std::move(screens); }
   void setTrusted(bool trusted) { trusted_ = trusted; }
+  // False: trusted() has no answer yet, until announceTrust.
+  void setTrustKnown(bool known) { trustKnown_ = known; }
+  // Trust changes and the desktop tells, as an answer that arrives from another process.
+  void announceTrust(bool trusted) {
+    trusted_ = trusted;
+    trustKnown_ = true;
+    if (const auto copy = trustWatch_) copy();
+  }
+  // False: a prompt switches trust on for the whole desktop, as X11's accessibility switch.
+  void setTrustPromptAsks(bool asks) { promptAsks_ = asks; }
 
   std::size_t monitors() const;
   std::size_t prompts() const { return prompts_; }
@@ -64,6 +77,9 @@ private:
   std::vector<std::string> dragTypes_;
   bool trusted_ = false;
   std::size_t prompts_ = 0;
+  bool promptAsks_ = true;
+  std::function<void()> trustWatch_;
+  bool trustKnown_ = true;
   std::vector<std::shared_ptr<Installed>> monitors_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/sim/sim_element_tree.h"
 
+#include <algorithm>
+
 namespace tallowmere {
 namespace {
 
@@ -73,11 +75,13 @@ SimElement& SimElement::failPid() {
   return *this;
 }
 
+double SimElement::delay(const std::string& name) const {
+  const auto found = delays_.find(name);
+  return found == delays_.end() ? 0 : found->second;
+}
+
 std::optional<AttributeValue> SimElement::read(const std::string& name) const {
   if (failures_.contains(name)) return std::nullopt;
-  const double limit = timeout_ > 0 ? timeout_ : SimElementTree::defaultTimeout;
-  if (const auto delay = delays_.find(name); delay != delays_.end() && delay->second > limit)
-    return std::nullopt;
 
   if (const auto stored = values_.find(name); stored != values_.end()) {
     return std::visit(
@@ -138,11 +142,21 @@ SimElement& SimElementTree::application(std::int32_t pid) {
   return applications_.back()->setPid(pid);
 }
 
+bool SimElementTree::answers(const SimElement& element, double delay) {
+  double limit = element.timeout_ > 0 ? element.timeout_ : defaultTimeout;
+  if (deadline_) limit = std::min(limit, *deadline_ - now_);
+  if (limit <= 0) {
+    ++late_;
+    return false;
+  }
+  now_ += std::min(delay, limit);
+  return delay <= limit;
+}
+
 ElementAtPoint SimElementTree::elementAt(const Element& systemWide, float x, float y) {
   if (simulated(systemWide) != system_.get()) return {illegalArgument, nullptr};
   if (hitFailure_) return {*hitFailure_, nullptr};
-  const double limit = system_->timeout_ > 0 ? system_->timeout_ : defaultTimeout;
-  if (hitDelay_ > limit) return {cannotComplete, nullptr};
+  if (!answers(*system_, hitDelay_)) return {cannotComplete, nullptr};
   const Point p{x, y};
   for (auto app = applications_.rbegin(); app != applications_.rend(); ++app) {
     if (const auto* found = (*app)->hit(p)) return {ElementAtPoint::success, found->handle()};
@@ -152,13 +166,15 @@ ElementAtPoint SimElementTree::elementAt(const Element& systemWide, float x, flo
 
 std::optional<std::int32_t> SimElementTree::pid(const Element& element) {
   const auto* node = simulated(element);
-  return node ? node->owner() : std::nullopt;
+  if (node == nullptr || !answers(*node, 0)) return std::nullopt;
+  return node->owner();
 }
 
 std::optional<AttributeValue> SimElementTree::attribute(const Element& element,
                                                         const std::string& name) {
   const auto* node = simulated(element);
-  return node ? node->read(name) : std::nullopt;
+  if (node == nullptr || !answers(*node, node->delay(name))) return std::nullopt;
+  return node->read(name);
 }
 
 void SimElementTree::setTimeout(const Element& element, double seconds) {

@@ -3,6 +3,7 @@
 #include "platform/element_tree.h"
 #include "platform/geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ private:
 
   SimElement(SimElement* parent, const std::string& role);
   std::optional<AttributeValue> read(const std::string& name) const;
+  double delay(const std::string& name) const;
   std::optional<std::int32_t> owner() const;
   const SimElement* hit(Point p) const;
   Element handle() const { return shared_from_this(); }
@@ -75,8 +77,10 @@ private:
   mutable double timeout_ = 0;
 };
 
-// An accessibility tree described by a test, for one thread. Requests are answered at once;
-// delays only decide, against the element's time-out, whether a request fails.
+// An accessibility tree described by a test, for one thread. Requests are answered at once,
+// on a clock of its own that each request moves on by its delay, or by its time-out when it
+// fails for being slower. It serves one resolution at a time: a deadline set on any element
+// holds for all of them, and requests made once it has passed fail without waiting.
 class SimElementTree final : public ElementTree {
 public:
   // The service's answer when a request cannot complete, and its default time-out.
@@ -101,12 +105,24 @@ public:
   std::optional<std::int32_t> pid(const Element& element) override;
   std::optional<AttributeValue> attribute(const Element& element, const std::string& name) override;
   void setTimeout(const Element& element, double seconds) override;
+  double clock() override { return now_; }
+  void setDeadline(const Element&, double deadline) override { deadline_ = deadline; }
+
+  // Requests made once the deadline had passed.
+  std::size_t late() const { return late_; }
 
 private:
+  // Whether a request to the element that takes `delay` answers before its time-out and the
+  // deadline; the clock moves on meanwhile.
+  bool answers(const SimElement& element, double delay);
+
   std::shared_ptr<SimElement> system_;
   std::vector<std::shared_ptr<SimElement>> applications_;
   std::optional<std::int32_t> hitFailure_;
   double hitDelay_ = 0;
+  double now_ = 0;
+  std::optional<double> deadline_;
+  std::size_t late_ = 0;
 };
 
 } // namespace tallowmere

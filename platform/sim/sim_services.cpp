@@ -1,5 +1,8 @@
 #include "platform/sim/sim_services.h"
 
+#include <cerrno>
+#include <system_error>
+
 namespace tallowmere {
 namespace {
 
@@ -58,10 +61,12 @@ bool SimServices::boolDefault(const std::string& key) {
 
 void SimServices::setBoolDefault(const std::string& key, bool value) {
   defaults_[key] = value;
+  if (!storable_) throw std::system_error(EROFS, std::generic_category(), "settings");
 }
 
 void SimServices::removeDefault(const std::string& key) {
-  defaults_.erase(key);
+  if (defaults_.erase(key) != 0 && !storable_)
+    throw std::system_error(EROFS, std::generic_category(), "settings");
 }
 
 std::optional<bool> SimServices::readOnlyVolume(const std::string&) {

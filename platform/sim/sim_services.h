@@ -67,6 +67,9 @@ public:
   void setModifiers(std::uint64_t flags) { modifiers_ = flags; }
   void setFullUserName(std::string name) { fullUserName_ = std::move(name); }
   void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
+  // False: the settings cannot be stored, as in a read-only folder; each change then holds
+  // for the run and throws std::system_error.
+  void setStorable(bool storable) { storable_ = storable; }
   const std::map<std::string, bool>& defaults() const { return defaults_; }
 
   const std::vector<Alert>& alerts() const { return alerts_; }
@@ -88,6 +91,7 @@ private:
   std::vector<std::string> opened_;
   std::vector<Alert> alerts_;
   std::map<std::string, bool> defaults_;
+  bool storable_ = true;
   std::string programPath_ = "/usr/bin/tallowmere";
   std::optional<bool> readOnly_ = false;
   std::string temporaryFolder_ = "/tmp";

@@ -152,5 +152,37 @@ TEST_F(AppTest, LaunchRemovesWhatAKilledCopyLeft) {
   EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
 }
 
+// The desktop learns trust later than the timer asks for it: the answer refreshes at once.
+TEST_F(AppTest, TrustLearntLaterRefreshesAtOnce) {
+  // Which window is due waits for the first answer.
+  {
+    SimStatusBar ownBar;
+    SimWindows ownWindows;
+    desktop.setTrustKnown(false);
+    const auto launched =
+        App::create({loop, desktop, tree, fs, panels, ownBar, services, ownWindows});
+    launched->applicationDidFinishLaunching();
+    EXPECT_EQ(ownWindows.made(), 0u);
+    desktop.announceTrust(true);
+    EXPECT_EQ(ownWindows.made(), 0u) << "trusted, nothing is due";
+    EXPECT_TRUE(launched->probe->enabled());
+  }
+  desktop.setTrusted(false);
+  launch();
+  EXPECT_EQ(app->diagnostics, "Accessibility needed");
+  desktop.announceTrust(true);
+  EXPECT_TRUE(app->trust);
+  EXPECT_TRUE(app->probe->enabled());
+  EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
+  desktop.announceTrust(false);
+  EXPECT_FALSE(app->probe->enabled());
+  EXPECT_EQ(app->diagnostics, "Accessibility needed");
+
+  // Told after the controller went, nothing happens.
+  desktop.setTrustKnown(false);
+  app.reset();
+  desktop.announceTrust(true);
+}
+
 } // namespace
 } // namespace tallowmere::testing

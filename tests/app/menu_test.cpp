@@ -57,5 +57,33 @@ TEST_F(AppTest, TheMenuFollowsTheReceiptBusyAndAlwaysCopy) {
   EXPECT_FALSE(bar.item()->item("Always Copy")->checked);
 }
 
+// A settings folder that takes nothing: the switch holds for the run, the status text says so
+// once, and the program goes on.
+TEST_F(AppTest, ASettingThatCannotBeStoredHoldsForTheRunAndIsToldOnce) {
+  launch();
+  services.setStorable(false);
+  EXPECT_TRUE(bar.item()->choose("Always Copy"));
+  EXPECT_TRUE(app->copyOnly);
+  EXPECT_TRUE(bar.item()->item("Always Copy")->checked);
+  EXPECT_EQ(app->diagnostics, "Settings could not be saved.");
+  EXPECT_EQ(tooltip(), "Tallowmere \u00B7 Settings could not be saved.");
+  EXPECT_EQ(bar.item()->open().items[0]->title, "Settings could not be saved.");
+
+  app->note("Listening for Finder drags");
+  EXPECT_TRUE(bar.item()->choose("Always Copy"));
+  EXPECT_FALSE(app->copyOnly);
+  EXPECT_EQ(app->diagnostics, "Listening for Finder drags") << "told once";
+  // The setup's own marks go the same way.
+  services.setStorable(true);
+  services.removeDefault("setupComplete");
+  services.setStorable(false);
+  app->showSetup();
+  EXPECT_TRUE(app->setup->flow->active);
+  app->setup->flow->step = SetupStep::ready;
+  app->setup->flow->finish();
+  EXPECT_FALSE(app->setup->flow->active);
+  EXPECT_EQ(services.terminations(), 0u);
+}
+
 } // namespace
 } // namespace tallowmere::testing

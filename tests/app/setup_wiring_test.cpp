@@ -1,6 +1,7 @@
 #include "tests/app/app_fixture.h"
 
 #include "setup/access.h"
+#include "setup/messages.h"
 #include "tests/setup/view_text.h"
 
 #include <variant>
@@ -153,6 +154,37 @@ TEST_F(SetupWiring, TrustIsForwardedOnEveryRecheck) {
   flow().step = SetupStep::accessibility;
   loop.advance(1.25);
   EXPECT_EQ(flow().step(), SetupStep::desktop);
+}
+
+// Where the prompt turns on the desktop's accessibility for every application, it waits for
+// the user's press, at first launch and at a reconnect, however long the window stays.
+TEST_F(SetupWiring, TheDesktopWideSwitchWaitsForThePress) {
+  desktop.setTrustPromptAsks(false);
+  desktop.setTrusted(false);
+  services.removeDefault("setupComplete");
+  launch();
+  ASSERT_EQ(windows.made(), 1u);
+  EXPECT_EQ(flow().step(), SetupStep::accessibility);
+  loop.advance(10);
+  EXPECT_EQ(desktop.prompts(), 0u);
+  EXPECT_EQ(setupScreen().body, message::desktopWideAccessibility);
+  press(setupScreen().actions, "Allow Accessibility");
+  EXPECT_EQ(desktop.prompts(), 1u);
+  desktop.setTrusted(true);
+  loop.advance(1.25);
+  EXPECT_EQ(flow().step(), SetupStep::desktop);
+
+  // Trust lost after the setup: the reconnect window asks again, only on its button.
+  app->setup->dismiss();
+  services.setBoolDefault("setupComplete", true);
+  desktop.setTrusted(false);
+  loop.advance(10);
+  EXPECT_TRUE(app->applicationShouldHandleReopen(false));
+  ASSERT_EQ(window()->title(), "Reconnect Tallowmere");
+  loop.advance(10);
+  EXPECT_EQ(desktop.prompts(), 1u);
+  press(std::get<ReconnectScreen>(window()->content()->screen()).actions, "Check Again");
+  EXPECT_EQ(desktop.prompts(), 2u);
 }
 
 TEST_F(SetupWiring, APracticeDropIsNicelyFiledAndFinishingCompletesTheSetup) {

@@ -239,8 +239,11 @@ TEST_F(Hit, ScansRowsAndCellsForTheirItem) {
       {"a row's item that is a document",
        [&](Scene& s) { row(s).add("AXCell").set("AXURL", s.url("note.txt")); }, notFolder},
       {"children keep the default time-out",
-       [&](Scene& s) { row(s).add("AXCell").set("AXURL", s.url("Docs")).slow("AXURL", 0.5); },
+       [&](Scene& s) { row(s).add("AXCell").set("AXURL", s.url("Docs")).slow("AXURL", 0.1); },
        detected, "Docs"},
+      {"but none outlasts the resolution",
+       [&](Scene& s) { row(s).add("AXCell").set("AXURL", s.url("Docs")).slow("AXURL", 0.3); },
+       "Finder hit test unavailable"},
       {"a grandchild inside the first twenty entries",
        [](Scene& s) { grandchild(rowOfTenCells(s), 1, 4).set("AXURL", s.url("Docs")); }, detected,
        "Docs"},
@@ -352,6 +355,34 @@ TEST_F(Hit, AnswersOnlyForFinderAtThePoint) {
        },
        detected, "Docs"},
   });
+}
+
+// An application that answers every request slowly, each within its time-out: the resolution
+// gives up at its deadline, and asks nothing more once it has passed.
+TEST_F(Hit, GivesUpAtItsDeadline) {
+  SimElementTree tree;
+  auto& finder = tree.application(finderPid);
+  Scene s{tmp, tree, finder, finder.add("AXWindow")};
+  auto& row = rowOfTenCells(s);
+  grandchild(row, 9, 5).set("AXURL", s.url("Docs"));
+  const auto slowly = [](SimElement& element) {
+    for (const char* name : {"AXRole", "AXURL", "AXFilename", "AXChildren", "AXParent"})
+      element.slow(name, 0.06);
+  };
+  slowly(row);
+  for (const auto& cell : row.children()) {
+    slowly(*cell);
+    for (const auto& text : cell->children())
+      slowly(*text);
+  }
+  tree.slowHitTest(0.06);
+
+  const auto result = FinderHit::resolve(tree, fs, finderPid, at);
+  EXPECT_EQ(result.message, "Finder hit test unavailable");
+  EXPECT_EQ(result.folder, std::nullopt);
+  EXPECT_LE(tree.clock(), 0.25 + 1e-9);
+  // At most the reads of the child in hand when the time ran out, refused without waiting.
+  EXPECT_LE(tree.late(), 2u);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace tallowmere {
 namespace {
@@ -63,16 +65,83 @@ private:
   testing::ServingThread serving_; // last: it serves the members above
 };
 
+// A launcher that holds every question about its switch until the test lets it answer.
+class HeldLauncher {
+public:
+  HeldLauncher(const std::string& address, bool enabled)
+      : enabled_(enabled),
+        serving_([this, address] { return serve(address); }, [this] { close(); }) {}
+  bool ok() const { return serving_.ok(); }
+  std::size_t held() const {
+    const std::lock_guard lock(mutex_);
+    return held_.size();
+  }
+  // Answers the questions held so far.
+  void answer() {
+    std::vector<GDBusMethodInvocation*> now;
+    {
+      const std::lock_guard lock(mutex_);
+      now.swap(held_);
+    }
+    for (GDBusMethodInvocation* invocation : now)
+      g_dbus_method_invocation_return_value(
+          invocation, g_variant_new("(v)", g_variant_new_boolean(enabled_.load())));
+  }
+
+private:
+  bool serve(const std::string& address) {
+    connection_ = testing::connectTo(address);
+    node_ = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.a11y.Status'>"
+        "<property name='IsEnabled' type='b' access='readwrite'/></interface></node>",
+        nullptr);
+    // Without property handlers the property calls come to the method handler, to be
+    // answered later.
+    static const GDBusInterfaceVTable vtable{[](GDBusConnection*, const gchar*, const gchar*,
+                                                const gchar*, const gchar*, GVariant*,
+                                                GDBusMethodInvocation* invocation, gpointer self) {
+                                               auto* launcher = static_cast<HeldLauncher*>(self);
+                                               const std::lock_guard lock(launcher->mutex_);
+                                               launcher->held_.push_back(invocation);
+                                             },
+                                             nullptr,
+                                             nullptr,
+                                             {}};
+    return connection_ != nullptr &&
+           g_dbus_connection_register_object(connection_, "/org/a11y/bus", node_->interfaces[0],
+                                             &vtable, this, nullptr, nullptr) != 0 &&
+           testing::ownName(connection_, "org.a11y.Bus");
+  }
+  void close() {
+    answer();
+    if (node_ != nullptr) g_dbus_node_info_unref(node_);
+    if (connection_ == nullptr) return;
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_object_unref(connection_);
+  }
+
+  std::atomic<bool> enabled_;
+  mutable std::mutex mutex_;
+  std::vector<GDBusMethodInvocation*> held_;
+  GDBusConnection* connection_ = nullptr;
+  GDBusNodeInfo* node_ = nullptr;
+  testing::ServingThread serving_; // last: it serves the members above
+};
+
 TEST(AccessibilitySwitch, OffWhereNoBusOrNoLauncherAnswers) {
   testing::TemporaryFolder folder;
-  AccessibilitySwitch nowhere("unix:path=" + folder.path() + "/nothing");
+  testing::Watches watches;
+  AccessibilitySwitch nowhere("unix:path=" + folder.path() + "/nothing", watches.hook());
   EXPECT_FALSE(nowhere.enabled());
   nowhere.enable();
+  watches.pump(50);
   EXPECT_FALSE(nowhere.enabled());
 
   PrivateBus bus(folder.path());
   if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
-  AccessibilitySwitch unlaunched(bus.address());
+  AccessibilitySwitch unlaunched(bus.address(), watches.hook());
+  EXPECT_FALSE(unlaunched.enabled());
+  watches.pump(50);
   EXPECT_FALSE(unlaunched.enabled());
 }
 
@@ -82,11 +151,40 @@ TEST(AccessibilitySwitch, FollowsTheLaunchersSwitchAndTurnsItOn) {
   if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
   FakeLauncher launcher(bus.address(), false);
   ASSERT_TRUE(launcher.ok());
-  AccessibilitySwitch accessibility(bus.address());
+  testing::Watches watches;
+  AccessibilitySwitch accessibility(bus.address(), watches.hook());
+  std::vector<bool> told;
+  accessibility.onChange([&](bool on) { told.push_back(on); });
   EXPECT_FALSE(accessibility.enabled());
   accessibility.enable();
-  EXPECT_TRUE(launcher.enabled());
-  EXPECT_TRUE(accessibility.enabled());
+  EXPECT_TRUE(watches.waitUntil([&] { return launcher.enabled(); }));
+  EXPECT_TRUE(watches.waitUntil([&] { return accessibility.enabled(); }));
+  EXPECT_EQ(told, std::vector<bool>{true});
+}
+
+// The launcher holds its answers: every question returns at once with what was known, one
+// question at a time goes out, and the answer arrives later through the loop.
+TEST(AccessibilitySwitch, AnswersAtOnceAndLearnsLater) {
+  testing::TemporaryFolder folder;
+  PrivateBus bus(folder.path());
+  if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
+  HeldLauncher launcher(bus.address(), true);
+  ASSERT_TRUE(launcher.ok());
+  testing::Watches watches;
+  AccessibilitySwitch accessibility(bus.address(), watches.hook());
+  std::vector<bool> told;
+  accessibility.onChange([&](bool on) { told.push_back(on); });
+
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(accessibility.enabled());
+  ASSERT_TRUE(watches.waitUntil([&] { return launcher.held() > 0; }));
+  watches.pump(50);
+  EXPECT_EQ(launcher.held(), 1u) << "one question at a time";
+  EXPECT_TRUE(told.empty());
+
+  launcher.answer();
+  EXPECT_TRUE(watches.waitUntil([&] { return accessibility.enabled(); }));
+  EXPECT_EQ(told, std::vector<bool>{true});
 }
 
 } // namespace

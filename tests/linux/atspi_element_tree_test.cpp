@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -335,6 +337,39 @@ TEST_F(AtspiTreeTest, NothingOfOursAnswersWhereNoApplicationOfTheWindowIsOnTheBu
   // The bus has no registry: the request cannot complete.
   EXPECT_EQ(hit.result, AtspiElementTree::cannotComplete);
   EXPECT_FALSE(hit.element);
+}
+
+// An application that answers every call in 60 ms, each within its time-out, with a view of
+// 200 elements whose hit test stops: the resolution ends at its deadline as unavailable, and
+// no call reaches the application after it (but for the one in hand then).
+TEST_F(AtspiTreeTest, ASlowApplicationIsGivenUpAtTheDeadline) {
+  std::vector<std::string> pages;
+  std::vector<FakeNode> nodes;
+  for (int i = 0; i < 100; ++i) {
+    const std::string page = "pages/" + std::to_string(i);
+    pages.push_back(page);
+    nodes.push_back(node(page, pageTabRole, "", {page + "/view"}, std::array{-1, -1, -1, -1}));
+    nodes.push_back(node(page + "/view", layeredPaneRole, "", {}, box(0, 0, 10, 10), {}, {}));
+  }
+  FakeNode stack = node("pages", pageTabListRole, "", pages, box(0, 0, 600, 400), {}, {showing});
+  stack.answersAtPoint = false;
+  nodes.insert(nodes.begin(), {frame({"pages"}), stack});
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  constexpr auto delay = std::chrono::milliseconds(60);
+  app.slow(delay);
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = resolve(300, 200);
+  const auto end = std::chrono::steady_clock::now();
+  EXPECT_EQ(result.message, message::hitTestUnavailable);
+  EXPECT_LT(end - start, std::chrono::seconds(5)) << "a generous bound";
+  const auto calls = app.calls();
+  EXPECT_GE(calls.size(), 2u) << "the application was asked";
+  // The deadline, the reply in hand then, and room for a loaded machine.
+  const auto last = start + std::chrono::milliseconds(250) + delay + std::chrono::milliseconds(150);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](auto at) { return at > last; }), 0)
+      << "of " << calls.size() << " calls";
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace tallowmere::testing {
 namespace {
 
@@ -64,6 +68,19 @@ struct FakeAccessibleApp::Serving {
   std::map<std::string, std::size_t> byPath; // the bus path of each node
   std::string appName;                       // the application connection's unique name
   std::unique_ptr<ServingThread> thread;
+  std::atomic<std::chrono::milliseconds::rep> delayMs{0};
+  mutable std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> arrivals; // under the mutex
+
+  // The call arrived: noted, then answered after the delay.
+  void arrived() {
+    {
+      const std::lock_guard lock(mutex);
+      arrivals.push_back(std::chrono::steady_clock::now());
+    }
+    if (const auto delay = delayMs.load(); delay > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  }
 
   std::string busPath(const std::string& path) const {
     return path.empty() ? std::string(nullPath) : "/t/" + path;
@@ -207,6 +224,7 @@ struct FakeAccessibleApp::Serving {
   static void methodCall(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
                          const gchar* method, GVariant* parameters,
                          GDBusMethodInvocation* invocation, gpointer self) {
+    static_cast<Serving*>(self)->arrived();
     GVariant* answer = static_cast<Serving*>(self)->call(path, method, parameters);
     if (answer == nullptr) {
       g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed",
@@ -219,6 +237,7 @@ struct FakeAccessibleApp::Serving {
   static GVariant* getProperty(GDBusConnection*, const gchar*, const gchar* path,
                                const gchar* interface, const gchar* name, GError** error,
                                gpointer self) {
+    static_cast<Serving*>(self)->arrived();
     GVariant* value = static_cast<Serving*>(self)->property(path, interface, name);
     if (value == nullptr)
       g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "no such property here");
@@ -278,6 +297,7 @@ struct FakeAccessibleApp::Serving {
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
           auto* serving = static_cast<Serving*>(self);
+          serving->arrived();
           if (std::string_view(method) == "GetChildAtIndex") {
             gint32 index = 0;
             g_variant_get(parameters, "(i)", &index);
@@ -289,7 +309,8 @@ struct FakeAccessibleApp::Serving {
               invocation, "org.freedesktop.DBus.Error.Failed", "not here");
         },
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
-           GError** error, gpointer) -> GVariant* {
+           GError** error, gpointer self) -> GVariant* {
+          static_cast<Serving*>(self)->arrived();
           if (std::string_view(name) == "ChildCount") return g_variant_new_int32(1);
           g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "no such property here");
           return nullptr;
@@ -317,6 +338,15 @@ FakeAccessibleApp::~FakeAccessibleApp() {
 
 bool FakeAccessibleApp::ok() const {
   return serving_->thread->ok();
+}
+
+void FakeAccessibleApp::slow(std::chrono::milliseconds delay) {
+  serving_->delayMs = delay.count();
+}
+
+std::vector<std::chrono::steady_clock::time_point> FakeAccessibleApp::calls() const {
+  const std::lock_guard lock(serving_->mutex);
+  return serving_->arrivals;
 }
 
 } // namespace tallowmere::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,6 +47,10 @@ public:
   ~FakeAccessibleApp();
   // Whether it serves the bus.
   bool ok() const;
+  // Each later call is answered this long after it arrives, one after the other.
+  void slow(std::chrono::milliseconds delay);
+  // When each call of the application, the registry or the launcher arrived.
+  std::vector<std::chrono::steady_clock::time_point> calls() const;
 
   struct Serving;
 

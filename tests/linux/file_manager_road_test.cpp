@@ -127,9 +127,10 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   PrivateBus bus(folder.path(), PrivateBus::Services::activated, environment);
   if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
   environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
-  AccessibilitySwitch accessibility(bus.address());
+  Watches answers;
+  AccessibilitySwitch accessibility(bus.address(), answers.hook());
   accessibility.enable();
-  if (!accessibility.enabled())
+  if (!answers.waitUntil([&] { return accessibility.enabled(); }, 5000))
     GTEST_SKIP() << "the accessibility bus cannot start here (at-spi2-core is not installed)";
 
   // The practice folder, as the program's own practice drop makes it.

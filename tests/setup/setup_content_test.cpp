@@ -367,5 +367,23 @@ TEST(ReconnectContent, CheckAgainWithoutTrustSaysStillDenied) {
   EXPECT_EQ(content->reconnectScreen().title, "Checking Documents\u2026");
 }
 
+// Where allowing Accessibility turns on the desktop's service for everyone, both windows say so.
+TEST(SetupContent, TheDesktopWideSwitchIsNamedOnTheAccessibilityStep) {
+  for (const bool reconnect : {false, true}) {
+    Rig rig;
+    rig.flow->trustPromptAsks = [] { return false; };
+    rig.at(Step::accessibility, Phase::upcoming, reconnect);
+    const std::string body =
+        reconnect ? ReconnectContent::create(rig.loop, rig.flow)->reconnectScreen().body
+                  : SetupContent::create(rig.loop, rig.flow, "", false)->setupScreen().body;
+    EXPECT_EQ(body, reconnect ? message::reconnectDesktopWide : message::desktopWideAccessibility);
+    rig.flow->recoveryMessage = message::stillDenied;
+    const std::string recovered =
+        reconnect ? ReconnectContent::create(rig.loop, rig.flow)->reconnectScreen().body
+                  : SetupContent::create(rig.loop, rig.flow, "", false)->setupScreen().body;
+    EXPECT_EQ(recovered, message::stillDenied);
+  }
+}
+
 } // namespace
 } // namespace tallowmere::testing

@@ -94,6 +94,8 @@ struct Rig {
       flow->trustChanged(trusted);
     } else if (verb == "wait") {
       loop.advance(std::stod(argument));
+    } else if (verb == "switch") {
+      flow->trustPromptAsks = [] { return false; }; // the prompt is the desktop-wide switch
     } else if (verb == "delay") {
       flow->delay = std::stod(argument);
     } else if (verb == "request") {
@@ -158,7 +160,8 @@ struct Transition {
   std::vector<std::string> log;
 };
 
-// Events: begin [reconnect]; grant / revoke (trust changes, the flow not told); trust /
+// Events: switch (the prompt turns the desktop's accessibility on for everyone); begin
+// [reconnect]; grant / revoke (trust changes, the flow not told); trust /
 // untrust (and the flow is told); wait {seconds}; delay {seconds}; request; skip; yes / no
 // (the oldest folder test answers); settings; active; finish; stop; reset (confirmed);
 // reset done / reset failed (the oldest reset answers).
@@ -210,6 +213,32 @@ const std::vector<Transition> transitions = {
      {"begin reconnect", "request", "trust", "untrust"},
      "Accessibility upcoming reconnect",
      {"focus", "focus", "focus"}},
+
+    // Where the prompt is the desktop-wide switch, only the user's press calls it.
+    {"switch: no automatic request",
+     {"switch", "begin", "wait 10"},
+     "Accessibility upcoming",
+     {"focus"}},
+    {"switch: the press turns it on",
+     {"switch", "begin", "wait 10", "request"},
+     "Accessibility waiting",
+     {"focus", "prompt"}},
+    {"switch: a second press says still denied",
+     {"switch", "begin", "request", "request"},
+     "Accessibility waiting | still denied",
+     {"focus", "prompt"}},
+    {"switch: trust lost later waits for the press again",
+     {"switch", "begin", "request", "trust", "untrust", "wait 10"},
+     "Accessibility upcoming",
+     {"focus", "prompt", "focus", "focus"}},
+    {"switch: the reconnect window's button turns it on",
+     {"switch", "begin reconnect", "wait 10", "request"},
+     "Accessibility waiting reconnect",
+     {"focus", "prompt"}},
+    {"switch: a reset done waits for the press",
+     {"switch", "begin", "request", "reset", "reset done", "wait 10"},
+     "Accessibility upcoming | turn on",
+     {"focus", "prompt", "reset"}},
 
     // Folder steps.
     {"the folder test at 1.4 s",
