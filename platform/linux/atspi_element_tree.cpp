@@ -53,6 +53,10 @@ constexpr std::int32_t innerScanLimit = 8;
 constexpr std::size_t scanCandidates = 3;
 constexpr int ancestorLimit = 24;
 constexpr int entrySearchBudget = 200;
+constexpr std::uint32_t textRole = 61;
+constexpr std::uint32_t entryRole = 79;
+// How many editable texts one ancestor's search reads at most.
+constexpr std::int32_t entryMatchLimit = 16;
 constexpr int entrySearchDepth = 5;
 constexpr int folderDepthLimit = 32;
 
@@ -623,6 +627,47 @@ struct AtspiElementTree::State {
     return {};
   }
 
+  // The editable texts and entries inside ref, in the tree's order, through its Collection
+  // interface; none when it has none or does not answer.
+  std::optional<std::vector<Ref>> editableTexts(const Ref& ref, int t) {
+    const auto bits = [](std::initializer_list<std::uint32_t> numbers, std::size_t words) {
+      std::vector<std::int32_t> set(words, 0);
+      for (const auto number : numbers)
+        set[number / 32] |= static_cast<std::int32_t>(1u << (number % 32));
+      return set;
+    };
+    const auto array = [](const std::vector<std::int32_t>& values) {
+      GVariantBuilder builder;
+      g_variant_builder_init(&builder, G_VARIANT_TYPE("ai"));
+      for (const auto value : values)
+        g_variant_builder_add(&builder, "i", value);
+      return g_variant_builder_end(&builder);
+    };
+    constexpr std::int32_t matchAll = 1;
+    constexpr std::int32_t matchAny = 2;
+    constexpr std::uint32_t canonicalOrder = 1;
+    GVariantBuilder attributes;
+    g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+    GVariantBuilder interfaces;
+    g_variant_builder_init(&interfaces, G_VARIANT_TYPE("as"));
+    GVariant* rule = g_variant_new("(@aii@a{ss}i@aii@asib)", array(bits({editableState}, 2)),
+                                   matchAll, g_variant_builder_end(&attributes), matchAll,
+                                   array(bits({textRole, entryRole}, 4)), matchAny,
+                                   g_variant_builder_end(&interfaces), matchAll, FALSE);
+    const Variant reply =
+        call(ref, "org.a11y.atspi.Collection", "GetMatches",
+             g_variant_new("(@(aiia{ss}iaiiasib)uib)", rule, canonicalOrder, entryMatchLimit, TRUE),
+             "(a(so))", t);
+    if (!reply) return std::nullopt;
+    Variant list(g_variant_get_child_value(reply.get(), 0));
+    std::vector<Ref> found;
+    for (gsize i = 0; i < g_variant_n_children(list.get()); ++i) {
+      Variant pair(g_variant_get_child_value(list.get(), i));
+      if (auto match = refFrom(pair.get())) found.push_back(std::move(*match));
+    }
+    return found;
+  }
+
   // The location entry nearest to the element: searched in each ancestor, outside the branch
   // already searched, so that each pane of a split window finds its own.
   std::optional<Url> entryFolder(const Ref& from, int t) {
@@ -637,6 +682,18 @@ struct AtspiElementTree::State {
         if (const auto shown = text(cached->second, t); shown && namesLocation(*shown))
           return folderFromLocation(*shown, homeFolder);
         entries.erase(cached);
+      }
+      // The toolkit finds the editable texts below an ancestor in one call, where a walk takes
+      // hundreds (GTK 2 and 3 answer it; GTK 4 and others fall back to the walk).
+      if (const auto matched = editableTexts(*above, t)) {
+        for (const auto& ref : *matched) {
+          if (const auto shown = text(ref, t); shown && namesLocation(*shown)) {
+            entries[*above] = ref;
+            return folderFromLocation(*shown, homeFolder);
+          }
+        }
+        below = *above;
+        continue;
       }
       std::deque<std::pair<Ref, int>> queue;
       for (auto& child : children(*above, scanLimit, t))
