@@ -223,11 +223,18 @@ TEST_F(AtspiTreeTest, EachPaneFindsItsOwnEntry) {
   }
   nodes.push_back(icon("left/view/a", "Clients", 20, 60));
   nodes.push_back(icon("right/view/a", "Archive", 320, 60));
-  {
+  // The same with the toolkit's own search for the entries, and in fewer calls.
+  std::size_t walked = 0;
+  for (const bool collections : {false, true}) {
     testing::FakeAccessibleApp app(bus->address(), nodes);
     ASSERT_TRUE(app.ok());
-    EXPECT_EQ(folderAt(50, 90), folder / "practice/Clients");
-    EXPECT_EQ(folderAt(350, 90), folder / "other/Archive");
+    if (collections) app.answerCollections();
+    EXPECT_EQ(folderAt(50, 90), folder / "practice/Clients") << collections;
+    EXPECT_EQ(folderAt(350, 90), folder / "other/Archive") << collections;
+    if (!collections)
+      walked = app.calls().size();
+    else
+      EXPECT_LT(app.calls().size(), walked);
   }
 
   nodes[std::find_if(nodes.begin(), nodes.end(),

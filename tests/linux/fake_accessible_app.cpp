@@ -4,7 +4,9 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -57,6 +59,11 @@ constexpr const char* treeInterfaces =
     "<interface name='org.freedesktop.FileManager1'>"
     "<property name='OpenWindowsWithLocations' type='a{sas}' access='read'/>"
     "</interface>"
+    "<interface name='org.a11y.atspi.Collection'>"
+    "<method name='GetMatches'><arg type='(aiia{ss}iaiiasib)' direction='in'/>"
+    "<arg type='u' direction='in'/><arg type='i' direction='in'/><arg type='b' direction='in'/>"
+    "<arg type='a(so)' direction='out'/></method>"
+    "</interface>"
     "</node>";
 
 } // namespace
@@ -69,6 +76,7 @@ struct FakeAccessibleApp::Serving {
   std::string appName;                       // the application connection's unique name
   std::unique_ptr<ServingThread> thread;
   std::atomic<std::chrono::milliseconds::rep> delayMs{0};
+  std::atomic<bool> collections{false};
   mutable std::mutex mutex;
   std::vector<std::chrono::steady_clock::time_point> arrivals; // under the mutex
 
@@ -174,6 +182,7 @@ struct FakeAccessibleApp::Serving {
       if (!node->text) return nullptr;
       return g_variant_new("(s)", node->text->c_str());
     }
+    if (method == "GetMatches") return matches(*node, parameters);
     if (method == "GetRowAtIndex" || method == "GetAccessibleAt") {
       if (!node->columns) return nullptr;
       gint32 a = 0, b = 0;
@@ -187,6 +196,54 @@ struct FakeAccessibleApp::Serving {
       return g_variant_new("(@(so))", ref(cell == node->cells.end() ? "" : cell->second));
     }
     return nullptr;
+  }
+
+  // The descendants in the tree's order that hold every state and one of the roles of the
+  // rule; the rest of the rule is not read.
+  GVariant* matches(const FakeNode& from, GVariant* parameters) {
+    if (!collections) return nullptr;
+    GVariant* rule = nullptr;
+    guint32 order = 0;
+    gint32 count = 0;
+    gboolean traverse = FALSE;
+    g_variant_get(parameters, "(@(aiia{ss}iaiiasib)uib)", &rule, &order, &count, &traverse);
+    const auto words = [rule](gsize index) {
+      GVariant* array = g_variant_get_child_value(rule, index);
+      std::vector<std::uint32_t> values;
+      for (gsize i = 0; i < g_variant_n_children(array); ++i) {
+        gint32 value = 0;
+        g_variant_get_child(array, i, "i", &value);
+        values.push_back(static_cast<std::uint32_t>(value));
+      }
+      g_variant_unref(array);
+      return values;
+    };
+    const auto has = [](const std::vector<std::uint32_t>& set, unsigned bit) {
+      return bit / 32 < set.size() && (set[bit / 32] & (1u << (bit % 32))) != 0;
+    };
+    const auto states = words(0);
+    const auto roles = words(4);
+    g_variant_unref(rule);
+    GVariantBuilder found;
+    g_variant_builder_init(&found, G_VARIANT_TYPE("a(so)"));
+    gint32 left = count > 0 ? count : INT32_MAX;
+    std::vector<std::string> pending(from.children.rbegin(), from.children.rend());
+    while (!pending.empty() && left > 0) {
+      const FakeNode* node = find(busPath(pending.back()));
+      pending.pop_back();
+      if (node == nullptr) continue;
+      bool all = has(roles, node->role);
+      for (unsigned state = 0; state < 64; ++state)
+        if (has(states, state) &&
+            std::find(node->states.begin(), node->states.end(), state) == node->states.end())
+          all = false;
+      if (all) {
+        g_variant_builder_add_value(&found, ref(node->path));
+        --left;
+      }
+      if (traverse) pending.insert(pending.end(), node->children.rbegin(), node->children.rend());
+    }
+    return g_variant_new("(a(so))", &found);
   }
 
   GVariant* property(const std::string& path, const std::string& interface,
@@ -338,6 +395,10 @@ FakeAccessibleApp::~FakeAccessibleApp() {
 
 bool FakeAccessibleApp::ok() const {
   return serving_->thread->ok();
+}
+
+void FakeAccessibleApp::answerCollections() {
+  serving_->collections = true;
 }
 
 void FakeAccessibleApp::slow(std::chrono::milliseconds delay) {

@@ -47,6 +47,8 @@ public:
   ~FakeAccessibleApp();
   // Whether it serves the bus.
   bool ok() const;
+  // Answers the Collection interface's searches for matching descendants, as GTK 2 and 3 do.
+  void answerCollections();
   // Each later call is answered this long after it arrives, one after the other.
   void slow(std::chrono::milliseconds delay);
   // When each call of the application, the registry or the launcher arrived.
