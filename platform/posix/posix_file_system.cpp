@@ -2,6 +2,7 @@
 
 #include "platform/posix/directory_reading.h"
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/file_reading.h"
 #include "platform/posix/folder_pinning.h"
 #include "platform/posix/gio_trash.h"
 #include "platform/posix/link_target.h"
@@ -102,19 +103,7 @@ std::vector<DirectoryEntry> PosixFileSystem::list(const PinnedFolder& folder) {
 }
 
 std::string PosixFileSystem::read(const std::string& path, std::size_t limit) {
-  const auto file = openForReading(path, O_RDONLY | O_NOFOLLOW);
-  std::string text;
-  char buffer[16 * 1024];
-  while (text.size() < limit) {
-    const ssize_t got = ::read(file.get(), buffer, std::min(sizeof buffer, limit - text.size()));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throwErrno();
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
+  return readUpTo(openForReading(path, O_RDONLY | O_NOFOLLOW).get(), limit);
 }
 
 PinnedFolder PosixFileSystem::pin(const std::string& path) {

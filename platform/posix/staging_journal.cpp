@@ -1,6 +1,7 @@
 #include "platform/posix/staging_journal.h"
 
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/file_reading.h"
 #include "platform/system_error.h"
 
 #include <fcntl.h>
@@ -109,21 +110,6 @@ std::string serialised(std::vector<StagingRecord>& records) {
   }
 }
 
-std::string readAll(int fd, std::size_t limit) {
-  std::string text;
-  char buffer[16 * 1024];
-  while (text.size() < limit) {
-    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throwErrno();
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 void writeAll(int fd, const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
@@ -138,7 +124,7 @@ void writeAll(int fd, const std::string& text) {
 std::vector<StagingRecord> readIn(int folder) {
   try {
     const auto file = openAt(folder, journalName, O_RDONLY);
-    return parsed(readAll(file.get(), journalLimit + 1));
+    return parsed(readUpTo(file.get(), journalLimit + 1));
   } catch (const std::system_error&) {
     return {};
   }

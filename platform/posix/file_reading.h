@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tallowmere {
+
+// Up to limit bytes of an open file, read until its end; throws when a read fails.
+std::string readUpTo(int fd, std::size_t limit);
+
+} // namespace tallowmere
