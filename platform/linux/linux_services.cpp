@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -175,6 +176,23 @@ void writeAll(int fd, const std::string& text, const std::string& path) {
   if (::fsync(fd) != 0) throw platformError(path);
 }
 
+// GLib's shared session connection raises SIGTERM when the bus goes away, as it does at logout,
+// and that would cut short whatever the program is doing then. GSettings reads through dconf,
+// which takes that connection on its own thread, and reading the user's dconf database any other
+// way would mean parsing its files; so the connection is taken here first, told to stay, and
+// held for good, as GLib keeps it only while someone holds it.
+void holdSessionBusWithoutExitOnClose() {
+  static std::mutex mutex;
+  static GDBusConnection* held = nullptr;
+  const std::lock_guard lock(mutex);
+  if (held != nullptr && !g_dbus_connection_is_closed(held)) return;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return;
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
+  if (held != nullptr) g_object_unref(held);
+  held = bus;
+}
+
 bool isFolder(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -264,6 +282,7 @@ std::optional<int> LinuxServices::run(const std::string& tool,
 }
 
 bool LinuxServices::open(const std::string& address) {
+  holdSessionBusWithoutExitOnClose(); // the launch may activate the handler through it
   GError* error = nullptr;
   const bool opened = g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error);
   if (error != nullptr) g_error_free(error);
@@ -412,6 +431,7 @@ bool LinuxServices::reveal(const std::vector<std::string>& paths) {
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus != nullptr) {
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
     GVariantBuilder uris;
     g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
     for (const auto& path : paths) {
@@ -463,6 +483,7 @@ bool LinuxServices::reduceMotion() {
   const bool known = g_settings_schema_has_key(found, key);
   g_settings_schema_unref(found);
   if (!known) return false;
+  holdSessionBusWithoutExitOnClose();
   GSettings* settings = g_settings_new(schema);
   const bool animations = g_settings_get_boolean(settings, key);
   g_object_unref(settings);

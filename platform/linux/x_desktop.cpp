@@ -12,8 +12,12 @@
 namespace tallowmere {
 namespace {
 
-// A drag source answers at once or not at all; the probe asks on the main thread.
-constexpr int conversionTimeoutMs = 100;
+// The probe asks on the main thread at every tick of a pause: the first ask waits a little for
+// the answer, later ones only look whether it came. A source on a loaded machine may answer
+// after several ticks (GTK 4 took over 100 ms under a parallel build); one that has not
+// answered within the longer time is not asked again until the button is released.
+constexpr int conversionWaitMs = 100;
+constexpr auto conversionTimeout = std::chrono::milliseconds(2000);
 
 bool offersFiles(const std::vector<std::string>& types) {
   return std::any_of(types.begin(), types.end(), [](const std::string& type) {
@@ -39,6 +43,11 @@ XDesktop::Pointer XDesktop::query() {
   const XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
   if (!reply) return {};
+  if ((reply->mask & XCB_BUTTON_MASK_1) == 0) {
+    // The next drag may come from the same window.
+    silent_ = XCB_WINDOW_NONE;
+    asked_.reset();
+  }
   return {reply->root_x, reply->root_y, reply->mask};
 }
 
@@ -147,8 +156,7 @@ std::vector<std::string> XDesktop::dragTypes() {
 }
 
 // The XDND selection of this owner converted to the target, read and deleted; null when the
-// owner refuses or does not answer in time, and then it is not asked again: the probe asks at
-// every tick of a pause, on the main thread.
+// owner refuses, has not answered yet or did not answer in time.
 XcbReply<xcb_get_property_reply_t> XDesktop::convert(xcb_window_t owner, xcb_atom_t target) {
   xcb_connection_t* c = x_.get();
   if (requestor_ == XCB_WINDOW_NONE) {
@@ -158,14 +166,19 @@ XcbReply<xcb_get_property_reply_t> XDesktop::convert(xcb_window_t owner, xcb_ato
   }
   const xcb_atom_t selection = x_.atom("XdndSelection");
   const xcb_atom_t property = x_.atom("TALLOWMERE_DRAG_TYPES");
-  // Notifications left over from a conversion that timed out.
-  while (const XcbReply<xcb_generic_event_t> stale{xcb_poll_for_event(c)}) {
+  const auto now = std::chrono::steady_clock::now();
+  auto wait = std::chrono::milliseconds(0);
+  if (!asked_ || asked_->owner != owner || asked_->target != target) {
+    // Notifications left over from a question given up.
+    while (const XcbReply<xcb_generic_event_t> stale{xcb_poll_for_event(c)}) {
+    }
+    xcb_convert_selection(c, requestor_, selection, target, property, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    asked_ = Question{owner, target, now};
+    wait = std::chrono::milliseconds(conversionWaitMs);
   }
-  xcb_convert_selection(c, requestor_, selection, target, property, XCB_CURRENT_TIME);
-  xcb_flush(c);
 
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(conversionTimeoutMs);
+  const auto deadline = now + wait;
   for (;;) {
     while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
       if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) continue;
@@ -173,18 +186,22 @@ XcbReply<xcb_get_property_reply_t> XDesktop::convert(xcb_window_t owner, xcb_ato
       if (notify->requestor != requestor_ || notify->selection != selection ||
           notify->target != target)
         continue;
+      asked_.reset();
       if (notify->property == XCB_ATOM_NONE) return nullptr;
       return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
           c, xcb_get_property(c, 1, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
           nullptr));
     }
+    if (xcb_connection_has_error(c) ||
+        std::chrono::steady_clock::now() - asked_->time > conversionTimeout) {
+      silent_ = owner;
+      asked_.reset();
+      return nullptr;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
-    if (left <= 0 || xcb_connection_has_error(c)) {
-      silent_ = owner;
-      return nullptr;
-    }
+    if (left <= 0) return nullptr;
     pollfd ready{x_.fd(), POLLIN, 0};
     ::poll(&ready, 1, static_cast<int>(left));
   }

@@ -5,6 +5,8 @@
 #include "platform/linux/descriptor_watch.h"
 #include "platform/linux/x_connection.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace tallowmere {
@@ -36,7 +38,8 @@ public:
   std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) override;
   // The XdndSelection owner's XdndTypeList, else its TARGETS, while the left button is held;
   // empty when the program itself owns the selection. A Qt source that offers three types or
-  // fewer names them only to its target and is not read.
+  // fewer names them only to its target and is not read. TARGETS that come late are read by a
+  // later call, within a bounded time.
   std::vector<std::string> dragTypes() override;
   bool trusted() override { return accessibility_.enabled(); }
   bool trustKnown() override { return accessibility_.known(); }
@@ -64,7 +67,14 @@ private:
   XConnection x_;
   AccessibilitySwitch accessibility_;
   xcb_window_t requestor_ = XCB_WINDOW_NONE;
-  xcb_window_t silent_ = XCB_WINDOW_NONE; // the last owner that did not answer
+  // The conversion asked for and not answered yet.
+  struct Question {
+    xcb_window_t owner;
+    xcb_atom_t target;
+    std::chrono::steady_clock::time_point time;
+  };
+  std::optional<Question> asked_;
+  xcb_window_t silent_ = XCB_WINDOW_NONE; // the last owner that did not answer in this drag
   double scale_;
 };
 

@@ -163,9 +163,9 @@ protected:
   }
 
   testing::TemporaryFolder folder;
+  std::unique_ptr<testing::PrivateBus> bus; // outlives everything that may speak on it
   std::unique_ptr<OurWindow> window;
   std::pair<int, int> origin;
-  std::unique_ptr<testing::PrivateBus> bus;
 };
 
 // Caja's icon view: a notebook whose hit test stops, a layered pane of icons named by their

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,12 +24,20 @@ namespace {
 
 constexpr double cardWidth = 174;
 
+// A GTK 2 module that the file manager's environment asks for, and the Debian package that
+// holds it.
+struct Gtk2Module {
+  const char* name;
+  const char* package;
+};
+
 struct Manager {
   const char* program;
   std::vector<std::string> arguments;
   std::vector<std::string> environment;
   // Screen pixels to the program's point, as on a high-density screen.
   int scale = 1;
+  std::vector<Gtk2Module> modules = {};
 };
 
 std::string name(const Manager& manager) {
@@ -105,6 +114,28 @@ bool exists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
+// Whether GTK 2 finds the module where it looks for one: the folders of GTK_PATH, then its own
+// library folder, each with and without its binary version. GTK 2 says nothing of a module it
+// does not find, and the file manager then stays off the accessibility bus.
+bool gtk2ModuleFound(const std::string& name) {
+  std::vector<std::string> roots;
+  if (const char* path = std::getenv("GTK_PATH")) {
+    std::string list = path;
+    for (std::size_t start = 0; start <= list.size();) {
+      const std::size_t end = std::min(list.find(':', start), list.size());
+      if (end > start) roots.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  roots.push_back("/usr/lib/" TALLOWMERE_LIBRARY_ARCHITECTURE "/gtk-2.0");
+  roots.push_back("/usr/lib/gtk-2.0");
+  for (const auto& root : roots) {
+    for (const char* folder : {"/2.10.0/modules/", "/modules/"})
+      if (exists(root + folder + "lib" + name + ".so")) return true;
+  }
+  return false;
+}
+
 class FileManagerRoad : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
@@ -113,6 +144,11 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   const auto program = which(manager.program);
   if (!program)
     GTEST_SKIP() << manager.program << " is not installed (scripts/bootstrap installs it)";
+
+  for (const auto& module : manager.modules)
+    ASSERT_TRUE(gtk2ModuleFound(module.name))
+        << manager.program << " needs the GTK 2 module " << module.name << ", which the package "
+        << module.package << " holds (scripts/bootstrap installs it)";
 
   TemporaryFolder folder;
   for (const char* name : {"home", "config/tallowmere", "data", "cache", "runtime"})
@@ -273,7 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Manager{"caja", {"--no-desktop"}, {}},
                       Manager{"nautilus", {"--new-window"}, {}},
                       // GTK 2 loads its accessibility bridge only when asked to.
-                      Manager{"pcmanfm", {}, {"GTK_MODULES=gail:atk-bridge"}},
+                      Manager{"pcmanfm",
+                              {},
+                              {"GTK_MODULES=gail:atk-bridge"},
+                              1,
+                              {{"gail", "libgail-common"}, {"atk-bridge", "libatk-adaptor"}}},
                       // The program's points twice the screen's pixels.
                       Manager{"caja", {"--no-desktop"}, {}, 2}),
     [](const ::testing::TestParamInfo<Manager>& info) { return name(info.param); });

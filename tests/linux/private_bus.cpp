@@ -1,6 +1,6 @@
 #include "tests/linux/private_bus.h"
 
-#include "tests/linux/x_test_session.h"
+#include "tests/qt/x_session.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,8 +21,7 @@ PrivateBus::PrivateBus(const std::string& folder, Services services,
                            "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy>"
                            "</busconfig>\n";
   daemon_ = Child::spawn({*daemon, "--nofork", "--config-file=" + config}, environment);
-  Watches none;
-  if (daemon_ && none.waitUntil([&] { return std::filesystem::exists(socket); }))
+  if (daemon_ && pollUntil([&] { return std::filesystem::exists(socket); }, 10000))
     address_ = "unix:path=" + socket;
 }
 

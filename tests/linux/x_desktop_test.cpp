@@ -314,6 +314,18 @@ TEST_P(XDragTypesTest, AreWhatTheSelectionOwnerNamesWhileTheButtonIsHeld) {
   EXPECT_EQ(desktop->dragTypes(), GetParam().expected);
 }
 
+TEST_F(XDesktopTest, TargetsThatComeLateAreReadAtALaterAsk) {
+  const std::string ready = folder.path() + "/ready";
+  const auto source =
+      Child::spawn({TALLOWMERE_XDND_OWNER, "late", ready, "TARGETS", "text/uri-list"});
+  ASSERT_TRUE(source);
+  ASSERT_TRUE(watches.waitUntil([&] { return std::filesystem::exists(ready); }));
+  ASSERT_TRUE(press());
+  const std::vector<std::string> expected{"TARGETS", "text/uri-list",
+                                          std::string(DragType::fileURL)};
+  EXPECT_TRUE(watches.waitUntil([&] { return desktop->dragTypes() == expected; }, 5000));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, XDragTypesTest,
     ::testing::Values(

@@ -1,13 +1,16 @@
 // A drag source reduced to what a watcher of the drag sees: it owns the XDND selection and
-// names its types in XdndTypeList ("list"), only in answer to TARGETS ("targets"), or not at
-// all ("silent"). Arguments: the mode, a file to create once it owns the selection, then the
-// types. Runs until it is killed.
+// names its types in XdndTypeList ("list"), only in answer to TARGETS ("targets"), in that
+// answer a while later as a busy program does ("late"), or not at all ("silent"). Arguments:
+// the mode, a file to create once it owns the selection, then the types. Runs until it is
+// killed.
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
   while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
     if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && mode != "silent") {
       const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+      // Longer than the watcher waits at its first question.
+      if (mode == "late") std::this_thread::sleep_for(std::chrono::milliseconds(400));
       xcb_selection_notify_event_t notify{};
       notify.response_type = XCB_SELECTION_NOTIFY;
       notify.time = request->time;
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
       notify.selection = request->selection;
       notify.target = request->target;
       notify.property = XCB_ATOM_NONE;
-      if (request->target == targets && mode == "targets") {
+      if (request->target == targets && (mode == "targets" || mode == "late")) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                             XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(types.size()),
                             types.data());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "tests/linux/private_bus.h"
 #include "tests/qt/x_session.h"
+#include "tests/support/temporary_folder.h"
 
 #include <QApplication>
 
@@ -25,14 +27,25 @@ public:
       return;
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // Without a session bus Qt docks its tray icon through the X tray protocol.
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // A session bus of the tests' own, never the machine's, which goes away while the tests'
+    // process still runs, as a desktop's does at logout. Without a tray watcher on it, or
+    // without a bus, Qt docks its tray icon through the X tray protocol.
+    folder_ = std::make_unique<TemporaryFolder>();
+    bus_ = std::make_unique<PrivateBus>(folder_->path());
+    if (bus_->address().empty()) {
+      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else {
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+    }
     application_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setQuitOnLastWindowClosed(false);
   }
 
   void TearDown() override {
+    // The bus's clients end before it, and it before the X session.
     application_.reset();
+    bus_.reset();
+    folder_.reset();
     session_.reset();
   }
 
@@ -46,6 +59,8 @@ private:
   int argc_;
   char** argv_;
   std::unique_ptr<XSession> session_;
+  std::unique_ptr<TemporaryFolder> folder_;
+  std::unique_ptr<PrivateBus> bus_;
   std::unique_ptr<QApplication> application_;
 };
 

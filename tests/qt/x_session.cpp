@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -20,16 +21,6 @@ namespace tallowmere::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Polls the condition, a few milliseconds apart, until it holds or the time-out passes.
-template <typename Condition> bool poll(Condition condition, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (Clock::now() > deadline) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
   std::vector<std::string> all;
@@ -76,6 +67,15 @@ pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::str
 
 } // namespace
 
+bool pollUntil(const std::function<bool()>& condition, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (Clock::now() > deadline) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 std::unique_ptr<Child> Child::spawn(const std::vector<std::string>& argv,
                                     const std::vector<std::string>& environment) {
   const pid_t pid = spawnWith(argv, environment, -1, -1);
@@ -86,7 +86,7 @@ std::unique_ptr<Child> Child::spawn(const std::vector<std::string>& argv,
 Child::~Child() {
   if (ended()) return;
   ::kill(pid_, SIGTERM);
-  if (!poll([this] { return ended(); }, 3000)) {
+  if (!pollUntil([this] { return ended(); }, 3000)) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
@@ -138,10 +138,10 @@ std::optional<std::string> capture(const std::vector<std::string>& argv, int tim
     output.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(pipes[0]);
-  if (!poll([&] { return child.ended(); },
-            std::max(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             deadline - Clock::now())
-                                             .count()))))
+  if (!pollUntil([&] { return child.ended(); },
+                 std::max(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  deadline - Clock::now())
+                                                  .count()))))
     return std::nullopt;
   if (child.status() != 0) return std::nullopt;
   return output;
@@ -231,7 +231,7 @@ std::unique_ptr<XSession> XSession::start(std::string& whyNot) {
   session->manager_ = Child::spawn({paths[1]});
   const bool managed =
       session->manager_ &&
-      poll(
+      pollUntil(
           [&] {
             const auto out = capture({paths[5], "-root", "_NET_SUPPORTING_WM_CHECK"});
             return out && out->find("window id") != std::string::npos;
@@ -244,7 +244,7 @@ std::unique_ptr<XSession> XSession::start(std::string& whyNot) {
   session->tray_ = Child::spawn({paths[2], "--edge", "top", "--align", "right", "--widthtype",
                                  "request", "--height", "24", "--SetDockType", "true"});
   const bool tray =
-      session->tray_ && poll(
+      session->tray_ && pollUntil(
                             [&] {
                               const auto out = capture({paths[3], "search", "--class", "trayer"});
                               return out && !out->empty();

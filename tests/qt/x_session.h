@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ private:
   bool ended_ = false;
   int status_ = -1;
 };
+
+// Polls the condition, a few milliseconds apart, without running any event loop, until it
+// holds or the time-out passes; whether it holds.
+bool pollUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // The path of the program on PATH; none when it is not there.
 std::optional<std::string> which(const std::string& program);
