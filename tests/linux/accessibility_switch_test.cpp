@@ -159,7 +159,13 @@ TEST(AccessibilitySwitch, FollowsTheLaunchersSwitchAndTurnsItOn) {
   accessibility.enable();
   EXPECT_TRUE(watches.waitUntil([&] { return launcher.enabled(); }));
   EXPECT_TRUE(watches.waitUntil([&] { return accessibility.enabled(); }));
-  EXPECT_EQ(told, std::vector<bool>{true});
+  // The question asked before the switch was set may answer first, with the old value.
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(told.back());
+  EXPECT_LE(told.size(), 2u);
+  if (told.size() == 2) {
+    EXPECT_FALSE(told.front());
+  }
 }
 
 // The launcher holds its answers: every question returns at once with what was known, one
