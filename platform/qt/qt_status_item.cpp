@@ -129,7 +129,9 @@ void fill(QMenu& menu, const std::shared_ptr<Menu>& model) {
       menu.addSeparator();
       continue;
     }
-    QAction* action = menu.addAction(QString::fromStdString(item->title));
+    // A menu reads "&" as the mark of a shortcut letter; our titles mean the character.
+    QAction* action =
+        menu.addAction(QString::fromStdString(item->title).replace(u'&', QStringLiteral("&&")));
     action->setEnabled(item->enabled);
     action->setCheckable(item->checked);
     action->setChecked(item->checked);

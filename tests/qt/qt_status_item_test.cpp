@@ -11,13 +11,13 @@ namespace {
 QStringList titles(const QMenu& menu) {
   QStringList all;
   for (const QAction* action : menu.actions())
-    all << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    all << (action->isSeparator() ? QStringLiteral("---") : action->iconText());
   return all;
 }
 
 const QAction* find(const QMenu& menu, const QString& title) {
   for (const QAction* action : menu.actions()) {
-    if (action->text() == title) return action;
+    if (action->iconText() == title) return action;
   }
   return nullptr;
 }
@@ -41,6 +41,7 @@ TEST(QtStatusItem, TheMenuIsRebuiltFromTheModelJustBeforeItOpens) {
   status->enabled = false;
   model->addSeparator();
   auto copy = model->add("Always Copy");
+  model->add("Privacy & Terms");
   int quits = 0;
   model->add(
       "Quit Tallowmere", [&] { ++quits; }, "q");
@@ -49,12 +50,14 @@ TEST(QtStatusItem, TheMenuIsRebuiltFromTheModelJustBeforeItOpens) {
     copy->checked = true;
   };
   item.setMenu(model);
-  EXPECT_EQ(titles(item.menu()), (QStringList{"Waiting", "---", "Always Copy", "Quit Tallowmere"}));
+  // An ampersand is shown as itself, not taken for a shortcut letter.
+  EXPECT_EQ(titles(item.menu()),
+            (QStringList{"Waiting", "---", "Always Copy", "Privacy & Terms", "Quit Tallowmere"}));
 
   item.performClick();
   ASSERT_TRUE(waitUntil([&] { return item.menu().isVisible(); }));
-  EXPECT_EQ(titles(item.menu()),
-            (QStringList{"Accessibility needed", "---", "Always Copy", "Quit Tallowmere"}));
+  EXPECT_EQ(titles(item.menu()), (QStringList{"Accessibility needed", "---", "Always Copy",
+                                              "Privacy & Terms", "Quit Tallowmere"}));
   EXPECT_FALSE(find(item.menu(), "Accessibility needed")->isEnabled());
   EXPECT_TRUE(find(item.menu(), "Always Copy")->isChecked());
   EXPECT_EQ(find(item.menu(), "Quit Tallowmere")->shortcut(),
