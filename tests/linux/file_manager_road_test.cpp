@@ -79,15 +79,20 @@ bool moveTo(std::pair<int, int> at) {
 // A point inside each of the wanted items of the file manager's window, found as the program
 // finds them: through the accessibility tree, by the location each element under a point
 // stands for. The middle of the first run of hits on a line of the scan; the scan ends on the
-// line where the last item was found.
+// line where the last item was found, or when the tree's clock reaches `until`: a busy file
+// manager on a small machine answers slowly, and every call is cut short there.
 std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const ShownWindow& window,
-                                                 const std::vector<std::string>& wanted) {
+                                                 const std::vector<std::string>& wanted,
+                                                 double until) {
+  constexpr int step = 16;
   std::map<std::string, std::pair<int, int>> found;
   const Element whole = tree.systemWide();
-  for (int y = window.y + 8; y < window.y + window.height && found.size() < wanted.size();
-       y += 16) {
+  tree.setDeadline(whole, until);
+  for (int y = window.y + 8;
+       y < window.y + window.height && found.size() < wanted.size() && tree.clock() < until;
+       y += step) {
     std::map<std::string, std::pair<int, int>> runs; // first and last x on this line
-    for (int x = window.x + 8; x < window.x + window.width; x += 16) {
+    for (int x = window.x + 8; x < window.x + window.width && tree.clock() < until; x += step) {
       const auto hit = tree.elementAt(whole, static_cast<float>(x), static_cast<float>(y));
       if (!hit.element) continue;
       const auto url = tree.attribute(hit.element, "AXURL");
@@ -96,7 +101,7 @@ std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const ShownW
           std::find(wanted.begin(), wanted.end(), location->path()) == wanted.end())
         continue;
       auto [run, fresh] = runs.try_emplace(location->path(), x, x);
-      if (!fresh && run->second.second == x - 16) run->second.second = x;
+      if (!fresh && run->second.second == x - step) run->second.second = x;
     }
     for (const auto& [path, run] : runs)
       found[path] = {(run.first + run.second) / 2, y};
@@ -200,12 +205,15 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
 
   AtspiElementTree tree({}, bus.address());
   std::map<std::string, std::pair<int, int>> found;
-  const bool listed = watches.waitUntil(
-      [&] {
-        found = items(tree, window, {practice + "/Sample.txt", practice + "/Clients"});
-        return found.size() == 2;
-      },
-      60000);
+  const double until = tree.clock() + 60;
+  const bool listed =
+      watches.waitUntil(
+          [&] {
+            found = items(tree, window, {practice + "/Sample.txt", practice + "/Clients"}, until);
+            return found.size() == 2 || tree.clock() >= until;
+          },
+          65000) &&
+      found.size() == 2;
   ASSERT_TRUE(listed) << "the items of the window were not found through the accessibility bus";
   const auto sample = found.at(practice + "/Sample.txt");
   const auto clients = found.at(practice + "/Clients");
@@ -307,7 +315,9 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
 INSTANTIATE_TEST_SUITE_P(
     FileManagers, FileManagerRoad,
     ::testing::Values(Manager{"caja", {"--no-desktop"}, {}},
-                      Manager{"nautilus", {"--new-window"}, {}},
+                      // GTK 4 draws through GL, which an X server without a GPU does in
+                      // software, a core's worth of it on a small machine.
+                      Manager{"nautilus", {"--new-window"}, {"GSK_RENDERER=cairo"}},
                       // GTK 2 loads its accessibility bridge only when asked to.
                       Manager{"pcmanfm",
                               {},
