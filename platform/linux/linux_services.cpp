@@ -1,5 +1,8 @@
 #include "platform/linux/linux_services.h"
 
+#include "platform/posix/file_contents.h"
+#include "platform/posix/file_descriptor.h"
+
 #include <gio/gio.h>
 
 #include <dirent.h>
@@ -111,34 +114,24 @@ std::optional<std::string> smallFile(const std::string& path, std::atomic<bool>&
     return std::nullopt;
   };
   // Not blocking, so that a FIFO's open returns for fstat to refuse it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     return refuse(std::strerror(errno));
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return refuse(std::strerror(errno));
+  if (::fstat(file.get(), &status) != 0) return refuse(std::strerror(errno));
   if (!S_ISREG(status.st_mode)) return refuse("not a regular file");
   if (status.st_size < 0 || static_cast<std::size_t>(status.st_size) > configurationLimit)
     return refuse("larger than 64 KiB");
-  // The file may grow while it is read: one byte beyond the limit tells.
-  std::string text(configurationLimit + 1, '\0');
-  std::size_t length = 0;
-  while (length < text.size()) {
-    const ssize_t got = ::read(fd, text.data() + length, text.size() - length);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return refuse(std::strerror(errno));
-    }
-    length += static_cast<std::size_t>(got);
+  std::string text;
+  try {
+    // The file may grow while it is read: one byte beyond the limit tells.
+    text = readUpTo(file.get(), configurationLimit + 1);
+  } catch (const std::system_error& error) {
+    return refuse(error.code().message().c_str());
   }
-  if (length > configurationLimit) return refuse("larger than 64 KiB");
-  text.resize(length);
+  if (text.size() > configurationLimit) return refuse("larger than 64 KiB");
   return text;
 }
 
@@ -160,20 +153,6 @@ std::optional<std::string> configuredFolder(const std::string& text, std::string
 
 std::system_error platformError(const std::string& what) {
   return std::system_error(errno, std::generic_category(), what);
-}
-
-// Writes the whole text to the file descriptor and makes it durable.
-void writeAll(int fd, const std::string& text, const std::string& path) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t put = ::write(fd, text.data() + written, text.size() - written);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throw platformError(path);
-    }
-    written += static_cast<std::size_t>(put);
-  }
-  if (::fsync(fd) != 0) throw platformError(path);
 }
 
 // GLib's shared session connection raises SIGTERM when the bus goes away, as it does at logout,
@@ -366,18 +345,16 @@ void LinuxServices::writeDefaults(const std::map<std::string, bool>& values) con
   // Written whole beside the old file, made durable and renamed over it, so that neither a
   // crash nor a power cut ever leaves half of it.
   std::string temporary = *file + ".XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw platformError(folder);
-  try {
-    writeAll(fd, text, temporary);
-    if (::close(fd) != 0) {
+  {
+    const FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out) throw platformError(folder);
+    try {
+      writeAll(out.get(), text);
+      if (::fsync(out.get()) != 0) throw platformError(temporary);
+    } catch (...) {
       ::unlink(temporary.c_str());
-      throw platformError(temporary);
+      throw;
     }
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
   }
   if (::rename(temporary.c_str(), file->c_str()) != 0) {
     const auto error = platformError(*file);

@@ -1,7 +1,7 @@
 #include "platform/posix/staging_journal.h"
 
+#include "platform/posix/file_contents.h"
 #include "platform/posix/file_descriptor.h"
-#include "platform/posix/file_reading.h"
 #include "platform/system_error.h"
 
 #include <fcntl.h>
@@ -107,17 +107,6 @@ std::string serialised(std::vector<StagingRecord>& records) {
       text += line(record);
     if (text.size() <= journalLimit || records.empty()) return text;
     records.erase(records.begin());
-  }
-}
-
-void writeAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      throwErrno();
-    }
-    done += static_cast<std::size_t>(put);
   }
 }
 

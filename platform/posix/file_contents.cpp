@@ -1,4 +1,4 @@
-#include "platform/posix/file_reading.h"
+#include "platform/posix/file_contents.h"
 
 #include "platform/system_error.h"
 
@@ -22,6 +22,17 @@ std::string readUpTo(int fd, std::size_t limit) {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   return text;
+}
+
+void writeAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throwErrno();
+    }
+    done += static_cast<std::size_t>(put);
+  }
 }
 
 } // namespace tallowmere
