@@ -13,6 +13,13 @@ Url canonical(FileSystem& fs, const Url& url) {
 
 namespace internal {
 
+void destinationFailed(const std::system_error& error) {
+  // Called from the handler that caught it, so that a plain rethrow keeps its type.
+  const int code = error.code().value();
+  if (code == ENOENT || code == ENOTDIR || code == ELOOP) throw Issue(message::destinationChanged);
+  throw;
+}
+
 std::pair<Url, FileStatus> checkedFolder(FileSystem& fs, const Url& url, const Url& under) {
   const Url result = canonical(fs, url);
   if (!under.isFileURL() || !url.isFileURL()) throw Issue(message::destinationChanged);
@@ -31,10 +38,7 @@ std::pair<Url, FileStatus> checkedFolder(FileSystem& fs, const Url& url, const U
   try {
     status = fs.status(result.path());
   } catch (const std::system_error& error) {
-    // Renamed or removed since it was chosen.
-    const int code = error.code().value();
-    if (code == ENOENT || code == ENOTDIR) throw Issue(message::destinationChanged);
-    throw;
+    destinationFailed(error); // renamed or removed since it was chosen
   }
   if (status.kind() != FileStatus::directory) throw Issue(message::destinationChanged);
   return {Url::file(result.path(), true), status};

@@ -28,6 +28,10 @@ Url checked(FileSystem& fs, const Url& url, const Url& under);
 Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under, bool move);
 
 namespace internal {
+// A platform failure of a call that reaches the destination folder: one that says the folder
+// is gone, or no folder any more, is its change ("The destination changed…"); any other is
+// thrown on as it is.
+[[noreturn]] void destinationFailed(const std::system_error& error);
 // The check, together with the status of the folder that it read.
 std::pair<Url, FileStatus> checkedFolder(FileSystem& fs, const Url& url, const Url& under);
 } // namespace internal

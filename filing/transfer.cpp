@@ -77,10 +77,7 @@ PinnedFolder pinDestination(FileSystem& fs, const Url& destination, const FileSt
     if (identityOf(fs.status(pinned)) != identityOf(seen)) throw Issue(message::destinationChanged);
     return pinned;
   } catch (const std::system_error& error) {
-    const int code = error.code().value();
-    if (code == ELOOP || code == ENOTDIR || code == ENOENT)
-      throw Issue(message::destinationChanged);
-    throw;
+    internal::destinationFailed(error);
   }
 }
 
@@ -194,10 +191,7 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
     try {
       stagingFolder = &staging.make(stagingName);
     } catch (const std::system_error& error) {
-      // The pinned folder was removed since it was checked.
-      if (error.code() == std::errc::no_such_file_or_directory)
-        throw Issue(message::destinationChanged);
-      throw;
+      internal::destinationFailed(error); // removed since it was pinned
     }
     try {
       permissions = fs.copy(item.path(), *stagingFolder, payload);
