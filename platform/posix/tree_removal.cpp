@@ -22,11 +22,9 @@ FileDescriptor openFolder(int parent, const char* name) {
   return FileDescriptor(again);
 }
 
-void removeContents(int folder) {
-  // A read-only folder of the copy cannot give up its entries: open it to its owner first.
-  struct stat own {};
-  if (::fstat(folder, &own) == 0 && (own.st_mode & S_IRWXU) != S_IRWXU)
-    ::fchmod(folder, (own.st_mode & 07777) | S_IRWXU);
+} // namespace
+
+void removeFolderContents(int folder) {
   bool opened = false;
   for (const auto& entry : readEntries(folder)) {
     bool isFolder = entry.kind == DirectoryEntry::Kind::directory;
@@ -35,7 +33,7 @@ void removeContents(int folder) {
       if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
       isFolder = S_ISDIR(status.st_mode);
     }
-    if (isFolder) removeContents(openFolder(folder, entry.name.c_str()).get());
+    if (isFolder) removeFolderContents(openFolder(folder, entry.name.c_str()).get());
     for (;;) {
       if (::unlinkat(folder, entry.name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0) break;
       if (errno != EACCES || opened) throwErrno();
@@ -46,16 +44,10 @@ void removeContents(int folder) {
   }
 }
 
-} // namespace
-
-void removeFolderContents(int folder) {
-  removeContents(folder);
-}
-
 void removeTree(int folder, const std::string& name) {
   struct stat status {};
   if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) throwErrno();
-  if (S_ISDIR(status.st_mode)) removeContents(openFolder(folder, name.c_str()).get());
+  if (S_ISDIR(status.st_mode)) removeFolderContents(openFolder(folder, name.c_str()).get());
   if (::unlinkat(folder, name.c_str(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) != 0)
     throwErrno();
 }
