@@ -12,12 +12,6 @@ void call(const Slot& slot, Arguments&&... arguments) {
   if (const auto copy = slot) copy(std::forward<Arguments>(arguments)...);
 }
 
-// An empty slot leaves the asking to the system.
-bool asks(const std::function<bool()>& slot) {
-  const auto copy = slot;
-  return !copy || copy();
-}
-
 std::string skippedNote(const std::set<SetupStep>& skipped) {
   if (skipped.empty())
     return "Tallowmere lives in the menu bar. Click its folder icon for Reveal Last Drop and "
@@ -79,7 +73,7 @@ std::string SetupContent::body() const {
   if (step == SetupStep::ready && flow->practice())
     return "Drag Sample.txt or Sample Folder over Clients. Follow Juniper Studio \u2192 2026 "
            "\u2192 Invoices and release.";
-  if (step == SetupStep::accessibility && !asks(flow->trustPromptAsks))
+  if (step == SetupStep::accessibility && !flow->promptAsks())
     return message::desktopWideAccessibility;
   return std::string(step.explanation());
 }

@@ -103,6 +103,8 @@ public:
   // Whether promptAX only lets the system ask the user; false where it grants the trust at
   // once for the whole desktop, and then only the user's own press calls it.
   std::function<bool()> trustPromptAsks = [] { return true; };
+  // What that slot answers; true when it is empty.
+  bool promptAsks() const;
   std::function<void()> showPrivacy = [] {};
   // Opens a settings pane by its address; by default through the desktop's handler.
   std::function<void(const std::string& address)> openSettings;
@@ -136,7 +138,6 @@ private:
   void answer(bool readable, std::int64_t started);
   void resetAnswer(bool done, std::int64_t started);
   bool isGranted() const;
-  bool promptAsks() const;
   void end();
 };
 
