@@ -1,8 +1,8 @@
 #include "platform/posix/posix_file_system.h"
 
 #include "platform/posix/directory_reading.h"
-#include "platform/posix/file_descriptor.h"
 #include "platform/posix/file_contents.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/posix/folder_pinning.h"
 #include "platform/posix/gio_trash.h"
 #include "platform/posix/link_target.h"
