@@ -14,9 +14,9 @@ namespace {
 
 // A folder of empty files that goes back and forth between two folders of one root.
 struct Shuttle {
-  Shuttle(const std::string& root, const std::string& name)
-      : root(Url::file(root, true)), sides{Url::file(root + "/Left", true),
-                                           Url::file(root + "/Right", true)},
+  Shuttle(const std::string& folder, const std::string& name)
+      : root(Url::file(folder, true)), sides{Url::file(folder + "/Left", true),
+                                             Url::file(folder + "/Right", true)},
         item{sides[0].appendingFolder(name), sides[1].appendingFolder(name)} {}
 
   Url root;

@@ -4,8 +4,8 @@
 
 namespace tallowmere {
 
-FlowContent::FlowContent(Loop& loop, std::shared_ptr<SetupFlow> flow)
-    : flow(std::move(flow)), loop_(loop) {}
+FlowContent::FlowContent(Loop& loop, std::shared_ptr<SetupFlow> shown)
+    : flow(std::move(shown)), loop_(loop) {}
 
 void FlowContent::follow() {
   following_ = flow->observe([weak = weak_from_this()] {

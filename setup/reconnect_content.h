@@ -14,8 +14,8 @@ class ReconnectContent final : public FlowContent {
 
 public:
   static std::shared_ptr<ReconnectContent> create(Loop& loop, std::shared_ptr<SetupFlow> flow);
-  ReconnectContent(Key, Loop& loop, std::shared_ptr<SetupFlow> flow)
-      : FlowContent(loop, std::move(flow)) {}
+  ReconnectContent(Key, Loop& loop, std::shared_ptr<SetupFlow> shown)
+      : FlowContent(loop, std::move(shown)) {}
 
   Screen screen() override { return reconnectScreen(); }
   ReconnectScreen reconnectScreen();

@@ -41,10 +41,10 @@ std::shared_ptr<SetupContent> SetupContent::create(Loop& loop, std::shared_ptr<S
   return content;
 }
 
-SetupContent::SetupContent(Key, Loop& loop, std::shared_ptr<SetupFlow> flow, std::string firstName,
-                           bool reduceMotion)
-    : FlowContent(loop, std::move(flow)), firstName(std::move(firstName)),
-      reduceMotion(reduceMotion) {}
+SetupContent::SetupContent(Key, Loop& loop, std::shared_ptr<SetupFlow> shown, std::string userName,
+                           bool withoutMotion)
+    : FlowContent(loop, std::move(shown)), firstName(std::move(userName)),
+      reduceMotion(withoutMotion) {}
 
 std::string SetupContent::title() const {
   switch (flow->step()) {

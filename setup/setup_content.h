@@ -20,8 +20,8 @@ class SetupContent final : public FlowContent {
 public:
   static std::shared_ptr<SetupContent> create(Loop& loop, std::shared_ptr<SetupFlow> flow,
                                               std::string firstName, bool reduceMotion);
-  SetupContent(Key, Loop& loop, std::shared_ptr<SetupFlow> flow, std::string firstName,
-               bool reduceMotion);
+  SetupContent(Key, Loop& loop, std::shared_ptr<SetupFlow> shown, std::string userName,
+               bool withoutMotion);
 
   Screen screen() override { return setupScreen(); }
   SetupScreen setupScreen();

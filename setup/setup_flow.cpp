@@ -20,7 +20,7 @@ SetupStep following(SetupStep step) {
 
 // The folder test's serial queue, made on the first test and kept for the flow's life.
 struct SetupFlow::FolderQueue {
-  explicit FolderQueue(Loop& loop) : loop(loop) {}
+  explicit FolderQueue(Loop& on) : loop(on) {}
   Queue& get() {
     if (!queue) queue = loop.serial(folderAccessQueue);
     return *queue;

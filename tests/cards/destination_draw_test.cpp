@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, SelectionFill,
                                                      white.withAlpha(0.15)},
                                            Selection{"fileRow", true, false, blue},
                                            Selection{"fileRowAccepted", true, true, blue}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Drawing, FileRowsShowTheirPictureTitleAndDateWithoutChevron) {
   auto rows = detailRows(3);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, CardBorder,
                                            Border{"inactiveFileCard", true, false, false, false},
                                            Border{"acceptedFileCard", true, true, true, false},
                                            Border{"activeFolderCard", false, true, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Drawing, WithoutItsControllerDrawsAsBeforeAnyDrop) {
   const auto card = makeCard(folderRows(2));

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Pasteboard{"none", {}},
                       Pasteboard{"two", {item, Url::file("/home/ann/notes.txt")}},
                       Pasteboard{"notAFileURL", {*Url::parse("https://example.com/a.pdf")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Dropping, ADraggedAddressThatCouldNameAnotherFileIsRefused) {
   show(folderRows(3));
@@ -268,7 +268,7 @@ TEST_P(Endings, TheDragsEndClosesOnlyWhenNothingWasAccepted) {
 INSTANTIATE_TEST_SUITE_P(Cards, Endings,
                          ::testing::Values(Ending{"accepted", true, 0},
                                            Ending{"refusedByTheController", false, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Dropping, LeavingTheCardTellsTheController) {
   const auto card = show(folderRows(3));

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"rootFolderHasNoStrip", folderRows(3, ""), "/", false, 5, 0, 85, 5},
         Shape{"detailRowsHaveNoStrip", detailRows(5), "/data", false, 5, 0, 135, 5},
         Shape{"noRows", {}, "/data", false, 5, 0, 10, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CardTest, StartsAsTheControllerExpects) {
   const Destination card(owner, loop);
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Probe{"rootFirstRow", 3, "/", false, 0, {10, 5}, Hit::row(0)},
                       Probe{"detailTopPadding", 3, "/data", true, 0, {10, 2}, std::nullopt},
                       Probe{"detailFirstRow", 3, "/data", true, 0, {10, 5}, Hit::row(0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CardTest, EmptySpaceBelowAShortListHitsNothing) {
   const auto card = makeCard(folderRows(3));
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, Scrolling,
                                            Step{"rowsShrankThenDown", 3, 5, +1, 0, true},
                                            Step{"rowsShrankThenUp", 3, 5, -1, 0, true},
                                            Step{"noRowsAtTheTop", 0, 0, +1, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CardTest, WheelScrollsOneRowPerEventOnlyWhenScrollable) {
   const auto card = makeCard(folderRows(30));

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Cards, Label,
                                            Centring{"evenFit", {{3, 0}, {90, 25}}, 15, 5},
                                            Centring{"fraction", {{3, 10}, {90, 25}}, 15.125, 15},
                                            Centring{"negativeHalf", {{3, -20}, {90, 25}}, 16, -16}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Kit, LabelDefaultsToThirteenPointsInWhiteAndBoldIsSemibold) {
   RecordingCanvas canvas;

@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                       transferSubject("report.txt", false), transferSubject("Project", false),
                       undoSubject("Project", true), undoSubject("report.txt", false),
                       undoSubject("Project", false)),
-    [](const auto& info) {
+    [](const auto& test) {
       std::string name;
-      for (const char c : info.param.name)
+      for (const char c : test.param.name)
         name += std::isalnum(c) ? c : '_';
       return name;
     });

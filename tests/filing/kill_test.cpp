@@ -68,9 +68,9 @@ protected:
     }
     return status;
   }
-  int copyBig(FileSystem& fs) {
+  int copyBig(FileSystem& through) {
     try {
-      Filing::transfer(fs, Url::file(tmp / "big", true), Url::file(tmp / "root/Dest", true),
+      Filing::transfer(through, Url::file(tmp / "big", true), Url::file(tmp / "root/Dest", true),
                        Url::file(tmp / "root", true), false);
     } catch (const std::system_error& error) {
       return error.code().value() == ECANCELED ? cancelled : 1;

@@ -36,9 +36,9 @@ protected:
     if ((event->position().toPoint() - pressed_).manhattanLength() < 4) return;
     dragging_ = true;
     auto* drag = new QDrag(this);
-    auto* data = new QMimeData();
-    data->setUrls({QUrl::fromLocalFile(file_)});
-    drag->setMimeData(data);
+    auto* offered = new QMimeData();
+    offered->setUrls({QUrl::fromLocalFile(file_)});
+    drag->setMimeData(offered);
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     std::printf("%s\n", result == Qt::MoveAction   ? "Move"
                         : result == Qt::CopyAction ? "Copy"
