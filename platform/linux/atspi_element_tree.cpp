@@ -170,8 +170,7 @@ std::optional<std::int32_t> AtspiElementTree::pid(const Element& element) {
   return atspi::busPid(c, state_->pids, e->ref.bus);
 }
 
-std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element,
-                                                          const std::string& name) {
+std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element, Attribute name) {
   const AtspiElement* e = cast(element);
   if (e == nullptr || !e->window) return std::nullopt;
   const std::lock_guard lock(state_->mutex);
@@ -185,33 +184,40 @@ std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element
     return made;
   };
 
-  if (name == "AXRole") {
+  switch (name) {
+  case Attribute::role: {
     const auto role = atspi::atspiRole(c, e->ref);
     if (!role) return std::nullopt;
     return axRole(*role);
   }
-  if (name == "AXParent") {
+  case Attribute::parent: {
     auto up = atspi::parent(c, e->ref);
     if (!up) return std::nullopt;
     return make(std::move(*up));
   }
-  if (name == "AXChildren") {
+  case Attribute::children: {
     std::vector<Element> list;
     for (auto& child : atspi::children(c, e->ref, atspi::scanLimit))
       list.push_back(make(std::move(child)));
     return list;
   }
-  if (name == "AXWindow") return make(e->window->frame);
-  if (name == "AXDocument") {
+  case Attribute::window:
+    return make(e->window->frame);
+  case Attribute::document: {
     if (e->ref != e->window->frame) return std::nullopt;
     auto folder = s.locations.paneFolder(c, e->window->hit, *e->window);
     if (!folder) return std::nullopt;
     return *folder;
   }
-  if (name == "AXURL") {
+  case Attribute::url: {
     auto url = s.locations.itemURL(c, e->ref, *e->window);
     if (!url) return std::nullopt;
     return *url;
+  }
+  case Attribute::filename:
+  case Attribute::value:
+  case Attribute::title:
+    return std::nullopt;
   }
   return std::nullopt;
 }

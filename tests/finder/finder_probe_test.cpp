@@ -39,9 +39,9 @@ struct World {
     desktop.setTrusted(true);
     desktop.setFrontmost(Application{std::string(finderIdentifier), finderPid});
     icon = &tree.application(finderPid)
-                .add("AXWindow")
-                .add("AXIcon", {{0, 0}, {1440, 900}})
-                .set("AXURL", Url::file(tmp / "Docs", true));
+                .add(Role::window)
+                .add(Role::icon, {{0, 0}, {1440, 900}})
+                .set(Attribute::url, Url::file(tmp / "Docs", true));
     probe->status = [this](const std::string& text) { statuses.push_back(text); };
     probe->open = [this](const Url& folder, Point at) { opens.push_back({folder.path(), at}); };
     probe->occupied = [this] { return busy; };
