@@ -13,11 +13,11 @@
 namespace tallowmere::FinderHit {
 namespace {
 
-constexpr std::array<std::string_view, 12> acceptedRoles{
-    "AXImage", "AXStaticText", "AXGroup",
-    "AXRow",   "AXCell",       "AXButton",
-    "AXIcon",  "AXTextField",  "AXDisclosureTriangle",
-    "AXLink",  "AXLayoutItem", "AXUnknown"};
+constexpr std::array<Role, 12> acceptedRoles{
+    Role::image, Role::staticText, Role::group,
+    Role::row,   Role::cell,       Role::button,
+    Role::icon,  Role::textField,  Role::disclosureTriangle,
+    Role::link,  Role::layoutItem, Role::unknown};
 
 // However slowly the application answers, the probe hears back in time for the pause it
 // asked about.
@@ -30,13 +30,19 @@ constexpr std::size_t cellGrandchildren = 5;
 constexpr std::size_t secondPass = 20;
 constexpr std::size_t rolesNamed = 3;
 
-bool accepted(std::string_view role) {
+bool accepted(Role role) {
   return std::find(acceptedRoles.begin(), acceptedRoles.end(), role) != acceptedRoles.end();
 }
 
 std::optional<std::string> text(const std::optional<AttributeValue>& value) {
   if (!value) return std::nullopt;
   if (const auto* t = std::get_if<std::string>(&*value)) return *t;
+  return std::nullopt;
+}
+
+std::optional<Role> roleOf(const std::optional<AttributeValue>& value) {
+  if (!value) return std::nullopt;
+  if (const auto* r = std::get_if<Role>(&*value)) return *r;
   return std::nullopt;
 }
 
@@ -75,7 +81,7 @@ struct Deadline {
 
 // The distinct file URLs that a row's cells, and the first children of those cells, carry.
 std::vector<Url> rowURLs(ElementTree& tree, const Element& row, const Deadline& deadline) {
-  std::vector<Element> children = elements(attribute(tree, row, "AXChildren"));
+  std::vector<Element> children = elements(attribute(tree, row, Attribute::children));
   std::vector<Url> found;
   auto take = [&](const Element& child) {
     const auto url = directURL(tree, child);
@@ -91,8 +97,8 @@ std::vector<Url> rowURLs(ElementTree& tree, const Element& row, const Deadline& 
   for (std::size_t i = 0; i < first && !deadline.passed(); ++i) {
     const Element child = children[i]; // the list grows below
     if (take(child)) continue;
-    if (text(attribute(tree, child, "AXRole")) != "AXCell") continue;
-    const auto inner = elements(attribute(tree, child, "AXChildren"));
+    if (roleOf(attribute(tree, child, Attribute::role)) != Role::cell) continue;
+    const auto inner = elements(attribute(tree, child, Attribute::children));
     children.insert(children.end(), inner.begin(),
                     inner.begin() +
                         static_cast<std::ptrdiff_t>(std::min(inner.size(), cellGrandchildren)));
@@ -103,19 +109,18 @@ std::vector<Url> rowURLs(ElementTree& tree, const Element& row, const Deadline& 
   return found;
 }
 
-Result noFolder(const std::vector<std::string>& roles) {
+Result noFolder(const std::vector<Role>& roles) {
   std::string message = message::noFolderURL;
   for (std::size_t i = 0; i < roles.size() && i < rolesNamed; ++i) {
     if (i > 0) message += " / ";
-    message += roles[i];
+    message += roleName(roles[i]);
   }
   return {std::nullopt, message};
 }
 
 } // namespace
 
-std::optional<AttributeValue> attribute(ElementTree& tree, const Element& element,
-                                        const std::string& name) {
+std::optional<AttributeValue> attribute(ElementTree& tree, const Element& element, Attribute name) {
   if (!element) return std::nullopt;
   return tree.attribute(element, name);
 }
@@ -148,8 +153,8 @@ std::optional<Url> fileURL(const std::optional<AttributeValue>& value) {
 }
 
 std::optional<Url> directURL(ElementTree& tree, const Element& element) {
-  if (auto url = fileURL(attribute(tree, element, "AXURL"))) return url;
-  return fileURL(attribute(tree, element, "AXFilename"));
+  if (auto url = fileURL(attribute(tree, element, Attribute::url))) return url;
+  return fileURL(attribute(tree, element, Attribute::filename));
 }
 
 std::optional<Url> folder(FileSystem& fs, const Url& url) {
@@ -183,36 +188,36 @@ Result walk(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at,
   const auto owner = tree.pid(hit.element);
   if (!owner || *owner != pid) return {std::nullopt, message::outsideFinder};
 
-  std::vector<std::string> roles;
+  std::vector<Role> roles;
   std::optional<std::string> name;
   Element current = hit.element;
   for (int visited = 1; !deadline.passed(); ++visited) {
     tree.setTimeout(current, walkedTimeout);
-    const auto role = text(attribute(tree, current, "AXRole"));
+    const auto role = roleOf(attribute(tree, current, Attribute::role));
     if (!role || !accepted(*role)) break;
     roles.push_back(*role);
 
     if (const auto url = directURL(tree, current)) return checked(fs, *url);
-    if (const auto filename = text(attribute(tree, current, "AXFilename"));
+    if (const auto filename = text(attribute(tree, current, Attribute::filename));
         filename && usableName(*filename))
       name = *filename; // the outermost one wins
 
-    if (*role == "AXRow" || *role == "AXCell") {
+    if (*role == Role::row || *role == Role::cell) {
       const auto urls = rowURLs(tree, current, deadline);
       if (urls.size() >= 2) return {std::nullopt, message::ambiguousRow};
       if (urls.size() == 1) return checked(fs, urls.front());
     }
 
     if (visited == walkLimit) break;
-    current = element(attribute(tree, current, "AXParent"));
+    current = element(attribute(tree, current, Attribute::parent));
     if (!current) break;
   }
 
   // A row may stand for an item inside an expanded subfolder, not in the folder shown.
-  const bool metRow = std::find(roles.begin(), roles.end(), "AXRow") != roles.end();
+  const bool metRow = std::find(roles.begin(), roles.end(), Role::row) != roles.end();
   if (name && !metRow && !deadline.passed()) {
-    const Element window = element(attribute(tree, hit.element, "AXWindow"));
-    const auto shown = fileURL(attribute(tree, window, "AXDocument"));
+    const Element window = element(attribute(tree, hit.element, Attribute::window));
+    const auto shown = fileURL(attribute(tree, window, Attribute::document));
     if (const auto base = shown ? folder(fs, *shown) : std::nullopt)
       return checked(fs, base->appendingFolder(*name));
   }

@@ -26,14 +26,13 @@ struct Result {
 Result resolve(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at);
 
 // The attribute's value; none when the read reports any error.
-std::optional<AttributeValue> attribute(ElementTree& tree, const Element& element,
-                                        const std::string& name);
+std::optional<AttributeValue> attribute(ElementTree& tree, const Element& element, Attribute name);
 // The value as an element; null for any other shape.
 Element element(const std::optional<AttributeValue>& value);
 // A local file URL from a path text, a "file:" text (read as a dragged address is) or a URL;
 // none for anything else.
 std::optional<Url> fileURL(const std::optional<AttributeValue>& value);
-// fileURL of the element's "AXURL", else of its "AXFilename".
+// fileURL of the element's Attribute::url, else of its Attribute::filename.
 std::optional<Url> directURL(ElementTree& tree, const Element& element);
 // The canonical folder URL when the location is a plain folder; none otherwise.
 std::optional<Url> folder(FileSystem& fs, const Url& url);

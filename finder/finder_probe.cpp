@@ -44,13 +44,27 @@ void FinderProbe::reset() {
   ++generation_;
   if (tracking_) tracking_->invalidate();
   tracking_.reset();
-  inspected_ = false;
-  dragged_ = false;
-  reportedMissingType_ = false;
+  gesture_ = next(gesture_, Step::end);
 }
 
 void FinderProbe::requestPermission() {
   desktop_.promptTrust();
+}
+
+FinderProbe::Gesture FinderProbe::next(Gesture gesture, Step step) {
+  switch (step) {
+  case Step::end:
+    return Gesture::idle;
+  case Step::press:
+    return gesture == Gesture::idle ? Gesture::pressed : gesture;
+  case Step::drag:
+    return gesture == Gesture::pressed ? Gesture::dragging : gesture;
+  case Step::ask:
+    return gesture == Gesture::dragging ? Gesture::asked : gesture;
+  case Step::unsettle:
+    return gesture == Gesture::asked ? Gesture::dragging : gesture;
+  }
+  return gesture;
 }
 
 void FinderProbe::handle(MouseEvent event) {
@@ -59,14 +73,15 @@ void FinderProbe::handle(MouseEvent event) {
     return;
   }
   if (event == MouseEvent::leftDown) reset();
-  if (!tracking_) {
+  if (gesture_ == Gesture::idle) {
     origin_ = anchor_ = desktop_.pointer();
     stableSince_ = loop_.uptime();
     tracking_ = loop_.every(trackingPeriod, TimerMode::common, [weak = weak_from_this()] {
       if (const auto self = weak.lock()) self->tick();
     });
   }
-  if (event == MouseEvent::leftDragged) dragged_ = true;
+  gesture_ = next(gesture_, Step::press);
+  if (event == MouseEvent::leftDragged) gesture_ = next(gesture_, Step::drag);
 }
 
 void FinderProbe::tick() {
@@ -75,18 +90,18 @@ void FinderProbe::tick() {
     return;
   }
   const Point p = desktop_.pointer();
-  if (!dragged_) {
+  if (gesture_ == Gesture::pressed) {
     if (distance(origin_, p) <= dragDistance) return;
-    dragged_ = true;
+    gesture_ = next(gesture_, Step::drag);
   }
   const double now = loop_.uptime();
   if (isOccupied() || distance(anchor_, p) > pauseRadius) {
     anchor_ = p;
     stableSince_ = now;
-    inspected_ = false;
+    gesture_ = next(gesture_, Step::unsettle);
     return;
   }
-  if (looking_ || inspected_) return;
+  if (asking_ || gesture_ == Gesture::asked) return;
   if (now - stableSince_ < (fast ? fastPause : slowPause)) return;
 
   const auto application = desktop_.frontmost();
@@ -95,8 +110,8 @@ void FinderProbe::tick() {
   if (screens.empty()) return;
 
   if (!offersFile(desktop_.dragTypes())) {
-    if (!reportedMissingType_) {
-      reportedMissingType_ = true;
+    if (toldNoFile_ != generation_) {
+      toldNoFile_ = generation_;
       report(message::noFileType);
     }
     return;
@@ -105,24 +120,22 @@ void FinderProbe::tick() {
 }
 
 void FinderProbe::inspect(Point p, std::int32_t pid, const Rect& primaryFrame) {
-  inspected_ = true;
-  looking_ = true;
-  const std::int64_t started = generation_;
+  gesture_ = next(gesture_, Step::ask);
+  asking_ = generation_;
   const Point at = accessibilityPoint(p, primaryFrame);
-  worker_->async(
-      [&tree = tree_, &fs = fs_, &loop = loop_, weak = weak_from_this(), started, pid, p, at] {
-        auto answer = FinderHit::resolve(tree, fs, pid, at);
-        loop.post([weak, answer = std::move(answer), started, pid, p] {
-          if (const auto self = weak.lock()) self->deliver(answer, started, pid, p);
-        });
-      });
+  worker_->async([&tree = tree_, &fs = fs_, &loop = loop_, weak = weak_from_this(), pid, p, at] {
+    auto answer = FinderHit::resolve(tree, fs, pid, at);
+    loop.post([weak, answer = std::move(answer), pid, p] {
+      if (const auto self = weak.lock()) self->deliver(answer, pid, p);
+    });
+  });
 }
 
-void FinderProbe::deliver(const FinderHit::Result& answer, std::int64_t started, std::int32_t pid,
-                          Point p) {
-  looking_ = false;
+void FinderProbe::deliver(const FinderHit::Result& answer, std::int32_t pid, Point p) {
+  const bool current = asking_ == generation_;
+  asking_.reset();
   const Point c = desktop_.pointer();
-  if (started != generation_ || !monitor_ || isOccupied()) return;
+  if (!current || !monitor_ || isOccupied()) return;
   if ((desktop_.pressedButtons() & Desktop::leftButton) == 0) return;
   const auto application = desktop_.frontmost();
   if (!application || application->pid != pid) return;

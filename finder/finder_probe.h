@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tallowmere {
@@ -18,6 +19,15 @@ namespace tallowmere {
 // Notices a drag in Finder that pauses over an item, asks FinderHit off the main thread which
 // folder lies there, and reports it through the closure slots. Main thread only. Owned
 // through a shared_ptr, so that its timer, monitor and queued work can hold it weakly.
+//
+// The held button is one gesture, moved on only by next():
+//   any      --end-->      idle      the button came up (seen or missed), stop(), reset()
+//   idle     --press-->    pressed   the monitor saw the button; the timer starts polling
+//   pressed  --drag-->     dragging  a drag event, or the pointer beyond dragDistance
+//   dragging --ask-->      asked     a pause long enough over a served file manager
+//   asked    --unsettle--> dragging  the pointer left the pause, or the controller is occupied
+// Any other step leaves the gesture as it is. A hit test on its way is no part of the
+// gesture: it may outlive it, and until it is answered no other is asked.
 class FinderProbe : public std::enable_shared_from_this<FinderProbe> {
   struct Key {
     explicit Key() = default;
@@ -40,6 +50,16 @@ public:
   FinderProbe& operator=(const FinderProbe&) = delete;
   ~FinderProbe();
 
+  enum class Gesture { idle, pressed, dragging, asked };
+
+  // What the probe holds of the gesture, for those who watch it.
+  struct State {
+    Gesture gesture = Gesture::idle;
+    Point anchor;                // where the current pause began
+    std::int64_t generation = 0; // moves on whenever a gesture is forgotten
+    bool asking = false;         // a hit test is on its way
+  };
+
   // Installs the monitor when trusted and not yet started.
   void start();
   void stop();
@@ -48,23 +68,17 @@ public:
   void requestPermission();
   bool trusted() const { return desktop_.trusted(); }
   bool enabled() const { return monitor_ != nullptr; }
-  // One poll of the held button; run by the tracking timer.
-  void tick();
-
-  bool tracking() const { return tracking_ != nullptr; }
-  Point origin() const { return origin_; }
-  Point anchor() const { return anchor_; }
-  double stableSince() const { return stableSince_; }
-  bool inspected() const { return inspected_; }
-  bool dragged() const { return dragged_; }
-  bool reportedMissingType() const { return reportedMissingType_; }
-  std::int64_t generation() const { return generation_; }
-  bool looking() const { return looking_; }
+  State state() const { return {gesture_, anchor_, generation_, asking_.has_value()}; }
 
 private:
+  enum class Step { end, press, drag, ask, unsettle };
+  static Gesture next(Gesture gesture, Step step);
+
   void handle(MouseEvent event);
+  // One poll of the held button; run by the tracking timer.
+  void tick();
   void inspect(Point p, std::int32_t pid, const Rect& primaryFrame);
-  void deliver(const FinderHit::Result& answer, std::int64_t started, std::int32_t pid, Point p);
+  void deliver(const FinderHit::Result& answer, std::int32_t pid, Point p);
   bool isOccupied();
   void report(const std::string& text);
 
@@ -74,15 +88,18 @@ private:
   FileSystem& fs_;
 
   std::unique_ptr<EventMonitor> monitor_;
+  Gesture gesture_ = Gesture::idle;
+  // Polls the held button; there is one exactly while the gesture is not idle.
   std::shared_ptr<Timer> tracking_;
   Point origin_;
   Point anchor_;
   double stableSince_ = 0;
-  bool inspected_ = false;
-  bool dragged_ = false;
-  bool reportedMissingType_ = false;
+  // Numbers the gestures, so that what belongs to a forgotten one can tell.
   std::int64_t generation_ = 0;
-  bool looking_ = false;
+  // The gesture whose hit test is on its way.
+  std::optional<std::int64_t> asking_;
+  // The gesture told that its drag offers no file, once.
+  std::optional<std::int64_t> toldNoFile_;
   const std::shared_ptr<Queue> worker_;
 
 public:

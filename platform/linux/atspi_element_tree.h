@@ -13,11 +13,11 @@ namespace tallowmere {
 // X11 session. The element at a point is found as the toolkits allow: the X window under the
 // point (a drag's icon window skipped), that process's frame on the bus, then the accessible
 // at the point, with window coordinates for GTK 4 and a scan of the children's extents where
-// a toolkit's chain stops. File items carry their location as "AXURL" (the folder shown in
-// their pane joined with their name) and their window carries that folder as "AXDocument":
-// from the file manager's org.freedesktop.FileManager1 "OpenWindowsWithLocations" for the
-// window's object path, else from the pane's location entry; a desktop window's is the
-// desktop folder.
+// a toolkit's chain stops. File items carry their location as Attribute::url (the folder shown
+// in their pane joined with their name) and their window carries that folder as
+// Attribute::document: from the file manager's org.freedesktop.FileManager1
+// "OpenWindowsWithLocations" for the window's object path, else from the pane's location
+// entry; a desktop window's is the desktop folder.
 // Every request is one or more bus calls, each bounded by the element's time-out and by what
 // its deadline leaves; none is made once the deadline has passed. Safe on any thread.
 class AtspiElementTree final : public ElementTree {
@@ -36,7 +36,7 @@ public:
   Element systemWide() override;
   ElementAtPoint elementAt(const Element& systemWide, float x, float y) override;
   std::optional<std::int32_t> pid(const Element& element) override;
-  std::optional<AttributeValue> attribute(const Element& element, const std::string& name) override;
+  std::optional<AttributeValue> attribute(const Element& element, Attribute name) override;
   void setTimeout(const Element& element, double seconds) override;
   // The steady clock's seconds.
   double clock() override;

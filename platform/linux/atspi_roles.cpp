@@ -7,45 +7,45 @@ namespace tallowmere {
 namespace {
 
 // AT-SPI names each role by its lower-case words, untranslated (GetRoleName).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 38> roles{{
-    {"application", "AXApplication"},
-    {"frame", "AXWindow"},
-    {"window", "AXWindow"},
-    {"dialog", "AXWindow"},
-    {"file chooser", "AXWindow"},
-    {"alert", "AXWindow"},
-    {"icon", "AXIcon"},
-    {"image", "AXImage"},
-    {"label", "AXStaticText"},
-    {"static", "AXStaticText"},
-    {"caption", "AXStaticText"},
-    {"panel", "AXGroup"},
-    {"filler", "AXGroup"},
-    {"section", "AXGroup"},
-    {"grouping", "AXGroup"},
-    {"layered pane", "AXGroup"},
-    {"table row", "AXRow"},
-    {"tree item", "AXRow"},
-    {"list item", "AXRow"},
-    {"table cell", "AXCell"},
-    {"push button", "AXButton"},
-    {"toggle button", "AXButton"},
-    {"text", "AXTextField"},
-    {"entry", "AXTextField"},
-    {"password text", "AXTextField"},
-    {"link", "AXLink"},
-    {"table", "AXTable"},
-    {"tree table", "AXOutline"},
-    {"tree", "AXOutline"},
-    {"list", "AXList"},
-    {"list box", "AXList"},
-    {"scroll pane", "AXScrollArea"},
-    {"viewport", "AXScrollArea"},
-    {"split pane", "AXSplitGroup"},
-    {"tool bar", "AXToolbar"},
-    {"menu bar", "AXMenuBar"},
-    {"page tab list", "AXTabGroup"},
-    {"scroll bar", "AXScrollBar"},
+constexpr std::array<std::pair<std::string_view, Role>, 38> roles{{
+    {"application", Role::application},
+    {"frame", Role::window},
+    {"window", Role::window},
+    {"dialog", Role::window},
+    {"file chooser", Role::window},
+    {"alert", Role::window},
+    {"icon", Role::icon},
+    {"image", Role::image},
+    {"label", Role::staticText},
+    {"static", Role::staticText},
+    {"caption", Role::staticText},
+    {"panel", Role::group},
+    {"filler", Role::group},
+    {"section", Role::group},
+    {"grouping", Role::group},
+    {"layered pane", Role::group},
+    {"table row", Role::row},
+    {"tree item", Role::row},
+    {"list item", Role::row},
+    {"table cell", Role::cell},
+    {"push button", Role::button},
+    {"toggle button", Role::button},
+    {"text", Role::textField},
+    {"entry", Role::textField},
+    {"password text", Role::textField},
+    {"link", Role::link},
+    {"table", Role::table},
+    {"tree table", Role::outline},
+    {"tree", Role::outline},
+    {"list", Role::list},
+    {"list box", Role::list},
+    {"scroll pane", Role::scrollArea},
+    {"viewport", Role::scrollArea},
+    {"split pane", Role::splitGroup},
+    {"tool bar", Role::toolbar},
+    {"menu bar", Role::menuBar},
+    {"page tab list", Role::tabGroup},
+    {"scroll bar", Role::scrollBar},
 }};
 
 // AtspiRole values, fixed by the protocol.
@@ -64,10 +64,10 @@ constexpr std::array<std::pair<std::uint32_t, std::string_view>, 39> numbered{{
 
 } // namespace
 
-std::string axRole(std::string_view atspiRole) {
-  for (const auto& [atspi, ax] : roles)
-    if (atspi == atspiRole) return std::string(ax);
-  return "AXUnknown";
+Role axRole(std::string_view atspiRole) {
+  for (const auto& [atspi, role] : roles)
+    if (atspi == atspiRole) return role;
+  return Role::unknown;
 }
 
 std::string_view atspiRoleName(std::uint32_t role) {

@@ -14,7 +14,7 @@ public:
   Element systemWide() override;
   ElementAtPoint elementAt(const Element&, float, float) override { return {notAllowed, nullptr}; }
   std::optional<std::int32_t> pid(const Element&) override { return std::nullopt; }
-  std::optional<AttributeValue> attribute(const Element&, const std::string&) override {
+  std::optional<AttributeValue> attribute(const Element&, Attribute) override {
     return std::nullopt;
   }
   void setTimeout(const Element&, double) override {}

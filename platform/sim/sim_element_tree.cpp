@@ -11,16 +11,16 @@ const SimElement* simulated(const Element& element) {
 
 } // namespace
 
-SimElement::SimElement(SimElement* parent, const std::string& role) : parent_(parent) {
-  if (!role.empty()) values_["AXRole"] = role;
+SimElement::SimElement(SimElement* parent, Role role) : parent_(parent) {
+  values_[Attribute::role] = role;
 }
 
-SimElement& SimElement::add(const std::string& role) {
+SimElement& SimElement::add(Role role) {
   children_.push_back(std::shared_ptr<SimElement>(new SimElement(this, role)));
   return *children_.back();
 }
 
-SimElement& SimElement::add(const std::string& role, Rect frame) {
+SimElement& SimElement::add(Role role, Rect frame) {
   return add(role).frame(frame);
 }
 
@@ -29,37 +29,42 @@ SimElement& SimElement::frame(Rect frame) {
   return *this;
 }
 
-SimElement& SimElement::set(const std::string& name, std::string text) {
+SimElement& SimElement::set(Attribute name, std::string text) {
   values_[name] = std::move(text);
   return *this;
 }
 
-SimElement& SimElement::set(const std::string& name, Url url) {
+SimElement& SimElement::set(Attribute name, Url url) {
   values_[name] = std::move(url);
   return *this;
 }
 
-SimElement& SimElement::set(const std::string& name, const SimElement& element) {
+SimElement& SimElement::set(Attribute name, const SimElement& element) {
   values_[name] = &element;
   return *this;
 }
 
-SimElement& SimElement::set(const std::string& name, std::vector<const SimElement*> elements) {
+SimElement& SimElement::set(Attribute name, std::vector<const SimElement*> elements) {
   values_[name] = std::move(elements);
   return *this;
 }
 
-SimElement& SimElement::set(const std::string& name, OtherValue other) {
+SimElement& SimElement::set(Attribute name, Role role) {
+  values_[name] = role;
+  return *this;
+}
+
+SimElement& SimElement::set(Attribute name, OtherValue other) {
   values_[name] = other;
   return *this;
 }
 
-SimElement& SimElement::fail(const std::string& name) {
+SimElement& SimElement::fail(Attribute name) {
   failures_.insert(name);
   return *this;
 }
 
-SimElement& SimElement::slow(const std::string& name, double seconds) {
+SimElement& SimElement::slow(Attribute name, double seconds) {
   delays_[name] = seconds;
   return *this;
 }
@@ -75,12 +80,12 @@ SimElement& SimElement::failPid() {
   return *this;
 }
 
-double SimElement::delay(const std::string& name) const {
+double SimElement::delay(Attribute name) const {
   const auto found = delays_.find(name);
   return found == delays_.end() ? 0 : found->second;
 }
 
-std::optional<AttributeValue> SimElement::read(const std::string& name) const {
+std::optional<AttributeValue> SimElement::read(Attribute name) const {
   if (failures_.contains(name)) return std::nullopt;
 
   if (const auto stored = values_.find(name); stored != values_.end()) {
@@ -100,17 +105,17 @@ std::optional<AttributeValue> SimElement::read(const std::string& name) const {
         },
         stored->second);
   }
-  if (name == "AXChildren") {
+  if (name == Attribute::children) {
     std::vector<Element> elements;
     for (const auto& child : children_)
       elements.push_back(child->handle());
     return elements;
   }
-  if (name == "AXParent" && parent_ != nullptr) return Element(parent_->handle());
-  if (name == "AXWindow") {
+  if (name == Attribute::parent && parent_ != nullptr) return Element(parent_->handle());
+  if (name == Attribute::window) {
     for (const SimElement* above = parent_; above != nullptr; above = above->parent_) {
-      const auto role = above->values_.find("AXRole");
-      if (role != above->values_.end() && role->second == Stored(std::string("AXWindow")))
+      const auto role = above->values_.find(Attribute::role);
+      if (role != above->values_.end() && role->second == Stored(Role::window))
         return Element(above->handle());
     }
   }
@@ -133,12 +138,12 @@ const SimElement* SimElement::hit(Point p) const {
 }
 
 SimElementTree::SimElementTree()
-    : system_(std::shared_ptr<SimElement>(new SimElement(nullptr, "AXSystemWide"))) {}
+    : system_(std::shared_ptr<SimElement>(new SimElement(nullptr, Role::systemWide))) {}
 
 SimElementTree::~SimElementTree() = default;
 
 SimElement& SimElementTree::application(std::int32_t pid) {
-  applications_.push_back(std::shared_ptr<SimElement>(new SimElement(nullptr, "AXApplication")));
+  applications_.push_back(std::shared_ptr<SimElement>(new SimElement(nullptr, Role::application)));
   return applications_.back()->setPid(pid);
 }
 
@@ -170,8 +175,7 @@ std::optional<std::int32_t> SimElementTree::pid(const Element& element) {
   return node->owner();
 }
 
-std::optional<AttributeValue> SimElementTree::attribute(const Element& element,
-                                                        const std::string& name) {
+std::optional<AttributeValue> SimElementTree::attribute(const Element& element, Attribute name) {
   const auto* node = simulated(element);
   if (node == nullptr || !answers(*node, node->delay(name))) return std::nullopt;
   return node->read(name);

@@ -18,31 +18,30 @@ namespace tallowmere {
 class SimElementTree;
 
 // One element of a simulated tree, built by chaining:
-//   auto& row = window.add("AXRow", {{0, 40}, {600, 25}});
-//   row.add("AXCell").set("AXURL", Url::file("/Users/ann/Docs", true));
-// "AXRole" comes from add(); "AXChildren", "AXParent" and "AXWindow" (the nearest window
+//   auto& row = window.add(Role::row, {{0, 40}, {600, 25}});
+//   row.add(Role::cell).set(Attribute::url, Url::file("/Users/ann/Docs", true));
+// Attribute::role comes from add(); the children, parent and window (the nearest window
 // above) follow from the shape of the tree. set() and fail() override any of them.
 class SimElement final : public ElementObject, public std::enable_shared_from_this<SimElement> {
 public:
-  // A child; the last one added lies on top. An empty role leaves "AXRole" absent.
-  SimElement& add(const std::string& role);
-  SimElement& add(const std::string& role, Rect frame);
+  // A child; the last one added lies on top.
+  SimElement& add(Role role);
+  SimElement& add(Role role, Rect frame);
   // Where the element is hit, in accessibility coordinates; without one it is never hit
   // itself, though its children may be.
   SimElement& frame(Rect frame);
 
-  SimElement& set(const std::string& name, std::string text);
-  SimElement& set(const std::string& name, const char* text) {
-    return set(name, std::string(text));
-  }
-  SimElement& set(const std::string& name, Url url);
-  SimElement& set(const std::string& name, const SimElement& element);
-  SimElement& set(const std::string& name, std::vector<const SimElement*> elements);
-  SimElement& set(const std::string& name, OtherValue other);
+  SimElement& set(Attribute name, std::string text);
+  SimElement& set(Attribute name, const char* text) { return set(name, std::string(text)); }
+  SimElement& set(Attribute name, Url url);
+  SimElement& set(Attribute name, const SimElement& element);
+  SimElement& set(Attribute name, std::vector<const SimElement*> elements);
+  SimElement& set(Attribute name, Role role);
+  SimElement& set(Attribute name, OtherValue other);
   // The attribute reads as absent: the service reports an error.
-  SimElement& fail(const std::string& name);
+  SimElement& fail(Attribute name);
   // The attribute answers after `seconds`; a read with a shorter time-out fails.
-  SimElement& slow(const std::string& name, double seconds);
+  SimElement& slow(Attribute name, double seconds);
   // The owning process, instead of the application's; failPid() makes it unreadable.
   SimElement& setPid(std::int32_t pid);
   SimElement& failPid();
@@ -54,12 +53,12 @@ public:
 
 private:
   friend class SimElementTree;
-  using Stored =
-      std::variant<std::string, Url, const SimElement*, std::vector<const SimElement*>, OtherValue>;
+  using Stored = std::variant<std::string, Url, const SimElement*, std::vector<const SimElement*>,
+                              Role, OtherValue>;
 
-  SimElement(SimElement* parent, const std::string& role);
-  std::optional<AttributeValue> read(const std::string& name) const;
-  double delay(const std::string& name) const;
+  SimElement(SimElement* parent, Role role);
+  std::optional<AttributeValue> read(Attribute name) const;
+  double delay(Attribute name) const;
   std::optional<std::int32_t> owner() const;
   const SimElement* hit(Point p) const;
   Element handle() const { return shared_from_this(); }
@@ -69,9 +68,9 @@ private:
   std::optional<Rect> frame_;
   // Links between elements are plain pointers: the tree owns every element through its
   // children, so no value can keep a cycle alive.
-  std::map<std::string, Stored> values_;
-  std::set<std::string> failures_;
-  std::map<std::string, double> delays_;
+  std::map<Attribute, Stored> values_;
+  std::set<Attribute> failures_;
+  std::map<Attribute, double> delays_;
   std::optional<std::int32_t> pid_;
   bool pidFails_ = false;
   mutable double timeout_ = 0;
@@ -103,7 +102,7 @@ public:
   Element systemWide() override { return system_->handle(); }
   ElementAtPoint elementAt(const Element& systemWide, float x, float y) override;
   std::optional<std::int32_t> pid(const Element& element) override;
-  std::optional<AttributeValue> attribute(const Element& element, const std::string& name) override;
+  std::optional<AttributeValue> attribute(const Element& element, Attribute name) override;
   void setTimeout(const Element& element, double seconds) override;
   double clock() override { return now_; }
   void setDeadline(const Element&, double deadline) override { deadline_ = deadline; }

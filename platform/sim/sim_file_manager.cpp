@@ -45,14 +45,14 @@ void SimFileManager::show(const Url& folder, Style style) {
   style_ = style;
   folder_ = folder;
   items_.clear();
-  auto& window = applicationElement_.add("AXWindow", accessible(window_));
-  window.set("AXDocument", folder.text()).set("AXTitle", folder.lastPathComponent());
+  auto& window = applicationElement_.add(Role::window, accessible(window_));
+  window.set(Attribute::document, folder.text()).set(Attribute::title, folder.lastPathComponent());
   windowElement_ = &window;
   if (style == Style::icons) {
-    layOutIcons(window.add("AXScrollArea", accessible(content())), entries, folder);
+    layOutIcons(window.add(Role::scrollArea, accessible(content())), entries, folder);
   } else {
-    auto& area = window.add("AXScrollArea", accessible(content()));
-    layOutList(area.add("AXOutline", accessible(content())), entries, folder);
+    auto& area = window.add(Role::scrollArea, accessible(content()));
+    layOutList(area.add(Role::outline, accessible(content())), entries, folder);
   }
 }
 
@@ -117,10 +117,10 @@ void SimFileManager::layOutIcons(SimElement& content, const std::vector<Entry>& 
     Item item{entry.name,   folder.appendingName(entry.name, entry.folder),
               entry.folder, std::nullopt,
               std::nullopt, nullptr};
-    auto& group = content.add("AXGroup");
-    group.set("AXURL", item.url).set("AXFilename", entry.name);
-    auto& image = group.add("AXImage");
-    auto& text = group.add("AXStaticText").set("AXValue", entry.name);
+    auto& group = content.add(Role::group);
+    group.set(Attribute::url, item.url).set(Attribute::filename, entry.name);
+    auto& image = group.add(Role::image);
+    auto& text = group.add(Role::staticText).set(Attribute::value, entry.name);
     if (frame.minY() >= area.minY()) {
       group.frame(accessible(frame));
       image.frame(accessible(icon));
@@ -152,14 +152,16 @@ void SimFileManager::layOutList(SimElement& outline, const std::vector<Entry>& e
     Item item{entry.name,   folder.appendingName(entry.name, entry.folder),
               entry.folder, std::nullopt,
               std::nullopt, nullptr};
-    auto& rowElement = outline.add("AXRow");
-    auto& first = rowElement.add("AXCell");
-    SimElement* disclosure = entry.folder ? &first.add("AXDisclosureTriangle") : nullptr;
-    auto& image = first.add("AXImage");
-    auto& field = first.add("AXTextField");
-    field.set("AXURL", item.url).set("AXFilename", entry.name).set("AXValue", entry.name);
-    auto& second = rowElement.add("AXCell");
-    auto& modified = second.add("AXStaticText").set("AXValue", "Today");
+    auto& rowElement = outline.add(Role::row);
+    auto& first = rowElement.add(Role::cell);
+    SimElement* disclosure = entry.folder ? &first.add(Role::disclosureTriangle) : nullptr;
+    auto& image = first.add(Role::image);
+    auto& field = first.add(Role::textField);
+    field.set(Attribute::url, item.url)
+        .set(Attribute::filename, entry.name)
+        .set(Attribute::value, entry.name);
+    auto& second = rowElement.add(Role::cell);
+    auto& modified = second.add(Role::staticText).set(Attribute::value, "Today");
     if (row.minY() >= area.minY()) {
       rowElement.frame(accessible(row));
       first.frame(accessible(nameCell));

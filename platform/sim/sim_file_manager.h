@@ -15,13 +15,14 @@
 namespace tallowmere {
 
 // A file manager's window on the simulated desktop that shows a real folder as the
-// accessibility service reports it: an "AXWindow" whose "AXDocument" is the folder's URL as
-// text, holding one item per visible entry (hidden names left out, in the file browser's
-// order). Each item carries its "AXURL" (folders as directory URLs) and "AXFilename". Icons
-// fill rows from the top left: an "AXGroup" with the URL, holding the "AXImage" and the
-// "AXStaticText" of its label. The list style shows one "AXRow" per entry instead, with the
-// URL on the "AXTextField" of the name cell, so that a hit on the date cell is found only
-// through the row. Entries that do not fit in the window have no frame, as if scrolled away.
+// accessibility service reports it: a Role::window whose Attribute::document is the folder's
+// URL as text, holding one item per visible entry (hidden names left out, in the file
+// browser's order). Each item carries its Attribute::url (folders as directory URLs) and
+// Attribute::filename. Icons fill rows from the top left: a Role::group with the URL, holding
+// the Role::image and the Role::staticText of its label. The list style shows one Role::row
+// per entry instead, with the URL on the Role::textField of the name cell, so that a hit on
+// the date cell is found only through the row. Entries that do not fit in the window have no
+// frame, as if scrolled away.
 class SimFileManager {
 public:
   enum class Style { icons, list };
@@ -32,7 +33,7 @@ public:
     bool folder = false;
     std::optional<Rect> frame;     // the whole item, screen coordinates; none when out of view
     std::optional<Rect> icon;      // its picture, screen coordinates
-    SimElement* element = nullptr; // the element that carries "AXURL"
+    SimElement* element = nullptr; // the element that carries Attribute::url
   };
 
   static constexpr Rect defaultWindow{{120, 160}, {720, 520}};

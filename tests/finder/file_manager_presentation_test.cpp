@@ -79,15 +79,18 @@ TEST(ItemLocation, JoinsOneNameAndRefusesWhatCannotBeOne) {
 }
 
 TEST(AxRole, MapsTheRolesOfFileViewsAndNamesTheRestUnknown) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"icon", "AXIcon"},          {"table cell", "AXCell"},    {"table row", "AXRow"},
-      {"tree item", "AXRow"},      {"list item", "AXRow"},      {"label", "AXStaticText"},
-      {"push button", "AXButton"}, {"text", "AXTextField"},     {"layered pane", "AXGroup"},
-      {"frame", "AXWindow"},       {"tree table", "AXOutline"}, {"page tab list", "AXTabGroup"},
-      {"", "AXUnknown"},           {"Icon", "AXUnknown"},       {"rocket", "AXUnknown"},
+  const std::pair<const char*, Role> cases[] = {
+      {"icon", Role::icon},          {"table cell", Role::cell},
+      {"table row", Role::row},      {"tree item", Role::row},
+      {"list item", Role::row},      {"label", Role::staticText},
+      {"push button", Role::button}, {"text", Role::textField},
+      {"layered pane", Role::group}, {"frame", Role::window},
+      {"tree table", Role::outline}, {"page tab list", Role::tabGroup},
+      {"", Role::unknown},           {"Icon", Role::unknown},
+      {"rocket", Role::unknown},
   };
-  for (const auto& [atspi, ax] : cases)
-    EXPECT_EQ(axRole(atspi), ax) << atspi;
+  for (const auto& [atspi, role] : cases)
+    EXPECT_EQ(axRole(atspi), role) << atspi;
 }
 
 // GTK 4 names a panel "group" in GetRoleName; the numbers say what each toolkit means.

@@ -34,7 +34,7 @@ struct Scene {
 SimElement& groupsBelow(SimElement& top, int depth) {
   SimElement* element = &top;
   for (int i = 0; i < depth; ++i)
-    element = &element->add("AXGroup");
+    element = &element->add(Role::group);
   return element->frame(spot);
 }
 
@@ -59,7 +59,7 @@ protected:
     for (const auto& c : cases) {
       SimElementTree tree;
       auto& finder = tree.application(finderPid);
-      Scene scene{tmp, tree, finder, finder.add("AXWindow")};
+      Scene scene{tmp, tree, finder, finder.add(Role::window)};
       c.build(scene);
       const auto result = FinderHit::resolve(tree, fs, finderPid, at);
       EXPECT_EQ(result.message, c.message) << c.name;
@@ -78,49 +78,60 @@ const std::string notFolder = "Item is not an accessible folder";
 const std::string noURL = "No folder URL \u00B7 ";
 
 TEST_F(Hit, ReadsTheShapesOfAFileLocation) {
-  auto icon = [](Scene& s) -> SimElement& { return s.window.add("AXIcon", spot); };
+  auto icon = [](Scene& s) -> SimElement& { return s.window.add(Role::icon, spot); };
   expectCases({
-      {"a URL", [&](Scene& s) { icon(s).set("AXURL", s.url("Docs")); }, detected, "Docs"},
-      {"a path", [&](Scene& s) { icon(s).set("AXURL", s.path("Docs")); }, detected, "Docs"},
+      {"a URL", [&](Scene& s) { icon(s).set(Attribute::url, s.url("Docs")); }, detected, "Docs"},
+      {"a path", [&](Scene& s) { icon(s).set(Attribute::url, s.path("Docs")); }, detected, "Docs"},
       {"file: without a host",
-       [&](Scene& s) { icon(s).set("AXURL", "file://" + s.path("Docs") + "/"); }, detected, "Docs"},
-      {"file: with localhost",
-       [&](Scene& s) { icon(s).set("AXURL", "file://localhost" + s.path("Docs")); }, detected,
+       [&](Scene& s) { icon(s).set(Attribute::url, "file://" + s.path("Docs") + "/"); }, detected,
        "Docs"},
-      {"file: with one slash", [&](Scene& s) { icon(s).set("AXURL", "file:" + s.path("Docs")); },
+      {"file: with localhost",
+       [&](Scene& s) { icon(s).set(Attribute::url, "file://localhost" + s.path("Docs")); },
        detected, "Docs"},
+      {"file: with one slash",
+       [&](Scene& s) { icon(s).set(Attribute::url, "file:" + s.path("Docs")); }, detected, "Docs"},
       {"file: with another host",
-       [&](Scene& s) { icon(s).set("AXURL", "file://fileserver" + s.path("Docs")); },
+       [&](Scene& s) { icon(s).set(Attribute::url, "file://fileserver" + s.path("Docs")); },
        noURL + "AXIcon"},
       {"a URL with another host",
-       [&](Scene& s) { icon(s).set("AXURL", *Url::parse("file://fileserver" + s.path("Docs"))); },
+       [&](Scene& s) {
+         icon(s).set(Attribute::url, *Url::parse("file://fileserver" + s.path("Docs")));
+       },
        noURL + "AXIcon"},
       {"a web URL",
-       [&](Scene& s) { icon(s).set("AXURL", *Url::parse("https://example.com" + s.path("Docs"))); },
+       [&](Scene& s) {
+         icon(s).set(Attribute::url, *Url::parse("https://example.com" + s.path("Docs")));
+       },
        noURL + "AXIcon"},
-      {"a bare name is no URL", [&](Scene& s) { icon(s).set("AXURL", "Docs"); }, noURL + "AXIcon"},
+      {"a bare name is no URL", [&](Scene& s) { icon(s).set(Attribute::url, "Docs"); },
+       noURL + "AXIcon"},
       {"file: with a slash inside a name",
-       [&](Scene& s) { icon(s).set("AXURL", "file://" + s.path("Docs") + "%2FInner"); },
+       [&](Scene& s) { icon(s).set(Attribute::url, "file://" + s.path("Docs") + "%2FInner"); },
        noURL + "AXIcon"},
       {"file: with a query",
-       [&](Scene& s) { icon(s).set("AXURL", "file://" + s.path("Docs") + "?Inner"); },
+       [&](Scene& s) { icon(s).set(Attribute::url, "file://" + s.path("Docs") + "?Inner"); },
        noURL + "AXIcon"},
       {"a path cut by a NUL",
-       [&](Scene& s) { icon(s).set("AXURL", s.path("Docs") + std::string(1, '\0') + "/x"); },
+       [&](Scene& s) { icon(s).set(Attribute::url, s.path("Docs") + std::string(1, '\0') + "/x"); },
        noURL + "AXIcon"},
       {"the file name when the URL has another shape",
-       [&](Scene& s) { icon(s).set("AXURL", OtherValue{}).set("AXFilename", s.path("Docs")); },
+       [&](Scene& s) {
+         icon(s).set(Attribute::url, OtherValue{}).set(Attribute::filename, s.path("Docs"));
+       },
        detected, "Docs"},
-      {"dots applied", [&](Scene& s) { icon(s).set("AXURL", s.url("Docs/Inner/../Inner/.")); },
-       detected, "Docs/Inner"},
+      {"dots applied",
+       [&](Scene& s) { icon(s).set(Attribute::url, s.url("Docs/Inner/../Inner/.")); }, detected,
+       "Docs/Inner"},
       {"a link on the way resolved",
-       [&](Scene& s) { icon(s).set("AXURL", s.url("DocsLink/Inner")); }, detected, "Docs/Inner"},
-      {"a document", [&](Scene& s) { icon(s).set("AXURL", s.url("note.txt")); }, notFolder},
-      {"a link to a folder", [&](Scene& s) { icon(s).set("AXURL", s.url("DocsLink")); }, notFolder},
-      {"a missing item", [&](Scene& s) { icon(s).set("AXURL", s.url("Gone")); }, notFolder},
+       [&](Scene& s) { icon(s).set(Attribute::url, s.url("DocsLink/Inner")); }, detected,
+       "Docs/Inner"},
+      {"a document", [&](Scene& s) { icon(s).set(Attribute::url, s.url("note.txt")); }, notFolder},
+      {"a link to a folder", [&](Scene& s) { icon(s).set(Attribute::url, s.url("DocsLink")); },
+       notFolder},
+      {"a missing item", [&](Scene& s) { icon(s).set(Attribute::url, s.url("Gone")); }, notFolder},
       // No packages exist on this platform: a bundle-like name is an ordinary folder.
-      {"a folder named like a bundle", [&](Scene& s) { icon(s).set("AXURL", s.url("Tool.app")); },
-       detected, "Tool.app"},
+      {"a folder named like a bundle",
+       [&](Scene& s) { icon(s).set(Attribute::url, s.url("Tool.app")); }, detected, "Tool.app"},
   });
 }
 
@@ -128,53 +139,70 @@ TEST_F(Hit, WalksUpThroughAcceptedRolesOnly) {
   expectCases({
       {"a URL on an ancestor",
        [](Scene& s) {
-         s.window.add("AXGroup").set("AXURL", s.url("Docs")).add("AXStaticText", spot);
+         s.window.add(Role::group).set(Attribute::url, s.url("Docs")).add(Role::staticText, spot);
        },
        detected, "Docs"},
       {"an unaccepted hit role ends the walk at once",
-       [](Scene& s) { s.window.add("AXScrollArea", spot).set("AXURL", s.url("Docs")); }, noURL},
+       [](Scene& s) { s.window.add(Role::scrollArea, spot).set(Attribute::url, s.url("Docs")); },
+       noURL},
       {"a role of another shape",
        [](Scene& s) {
-         s.window.add("AXGroup")
-             .set("AXURL", s.url("Docs"))
-             .add("AXImage", spot)
-             .set("AXRole", OtherValue{});
+         s.window.add(Role::group)
+             .set(Attribute::url, s.url("Docs"))
+             .add(Role::image, spot)
+             .set(Attribute::role, OtherValue{});
        },
        noURL},
       {"an unaccepted ancestor ends the walk",
        [](Scene& s) {
-         s.window.add("AXGroup")
-             .set("AXURL", s.url("Docs"))
-             .add("AXScrollArea")
-             .add("AXImage", spot);
+         s.window.add(Role::group)
+             .set(Attribute::url, s.url("Docs"))
+             .add(Role::scrollArea)
+             .add(Role::image, spot);
        },
        noURL + "AXImage"},
-      {"role names compared exactly",
-       [](Scene& s) { s.window.add("axicon", spot).set("AXURL", s.url("Docs")); }, noURL},
+      {"a role given as its name is none",
+       [](Scene& s) {
+         s.window.add(Role::icon, spot)
+             .set(Attribute::role, "AXIcon")
+             .set(Attribute::url, s.url("Docs"));
+       },
+       noURL},
       {"only the first three roles named",
        [](Scene& s) {
-         s.window.add("AXButton").add("AXGroup").add("AXStaticText").add("AXImage", spot);
+         s.window.add(Role::button).add(Role::group).add(Role::staticText).add(Role::image, spot);
        },
        noURL + "AXImage / AXStaticText / AXGroup"},
       {"the seventh element is read",
-       [](Scene& s) { groupsBelow(s.window.add("AXGroup").set("AXURL", s.url("Docs")), 6); },
+       [](Scene& s) {
+         groupsBelow(s.window.add(Role::group).set(Attribute::url, s.url("Docs")), 6);
+       },
        detected, "Docs"},
       {"the eighth is not",
-       [](Scene& s) { groupsBelow(s.window.add("AXGroup").set("AXURL", s.url("Docs")), 7); },
+       [](Scene& s) {
+         groupsBelow(s.window.add(Role::group).set(Attribute::url, s.url("Docs")), 7);
+       },
        noURL + "AXGroup / AXGroup / AXGroup"},
       {"an unreadable parent ends the walk",
        [](Scene& s) {
-         s.window.add("AXGroup").set("AXURL", s.url("Docs")).add("AXImage", spot).fail("AXParent");
+         s.window.add(Role::group)
+             .set(Attribute::url, s.url("Docs"))
+             .add(Role::image, spot)
+             .fail(Attribute::parent);
        },
        noURL + "AXImage"},
       {"a walked element's read slower than its time-out",
        [](Scene& s) {
-         s.window.add("AXIcon", spot).set("AXURL", s.url("Docs")).slow("AXURL", 0.08);
+         s.window.add(Role::icon, spot)
+             .set(Attribute::url, s.url("Docs"))
+             .slow(Attribute::url, 0.08);
        },
        noURL + "AXIcon"},
       {"a walked element's read within its time-out",
        [](Scene& s) {
-         s.window.add("AXIcon", spot).set("AXURL", s.url("Docs")).slow("AXURL", 0.06);
+         s.window.add(Role::icon, spot)
+             .set(Attribute::url, s.url("Docs"))
+             .slow(Attribute::url, 0.06);
        },
        detected, "Docs"},
   });
@@ -182,21 +210,21 @@ TEST_F(Hit, WalksUpThroughAcceptedRolesOnly) {
 
 // A row whose cells each hold five texts; the texts enter the scan after the ten cells.
 SimElement& rowOfTenCells(Scene& s) {
-  auto& row = s.window.add("AXRow", spot);
+  auto& row = s.window.add(Role::row, spot);
   for (int cell = 0; cell < 10; ++cell) {
-    auto& added = row.add("AXCell");
+    auto& added = row.add(Role::cell);
     for (int text = 0; text < 6; ++text)
-      added.add("AXStaticText");
+      added.add(Role::staticText);
   }
   return row;
 }
 
 // A row of empty cells; returns the last one.
 SimElement& cellsInARow(Scene& s, int count) {
-  auto& row = s.window.add("AXRow", spot);
+  auto& row = s.window.add(Role::row, spot);
   for (int cell = 1; cell < count; ++cell)
-    row.add("AXCell");
-  return row.add("AXCell");
+    row.add(Role::cell);
+  return row.add(Role::cell);
 }
 
 SimElement& grandchild(SimElement& row, int cell, int text) {
@@ -207,72 +235,81 @@ SimElement& grandchild(SimElement& row, int cell, int text) {
 TEST_F(Hit, ScansRowsAndCellsForTheirItem) {
   // The point lies on a text inside a cell inside a row; the cells carry the URLs.
   auto row = [](Scene& s) -> SimElement& {
-    auto& r = s.window.add("AXRow");
-    r.add("AXCell").add("AXStaticText", spot);
+    auto& r = s.window.add(Role::row);
+    r.add(Role::cell).add(Role::staticText, spot);
     return r;
   };
   expectCases({
-      {"one URL in a cell", [&](Scene& s) { row(s).add("AXCell").set("AXURL", s.url("Docs")); },
-       detected, "Docs"},
+      {"one URL in a cell",
+       [&](Scene& s) { row(s).add(Role::cell).set(Attribute::url, s.url("Docs")); }, detected,
+       "Docs"},
       {"two different URLs",
        [&](Scene& s) {
          auto& r = row(s);
-         r.add("AXCell").set("AXURL", s.url("Docs"));
-         r.add("AXCell").set("AXFilename", s.path("Other"));
+         r.add(Role::cell).set(Attribute::url, s.url("Docs"));
+         r.add(Role::cell).set(Attribute::filename, s.path("Other"));
        },
        "Ambiguous Finder row"},
       {"the same URL twice",
        [&](Scene& s) {
          auto& r = row(s);
-         r.add("AXCell").set("AXURL", s.url("Docs"));
-         r.add("AXCell").set("AXURL", s.path("Docs"));
+         r.add(Role::cell).set(Attribute::url, s.url("Docs"));
+         r.add(Role::cell).set(Attribute::url, s.path("Docs"));
        },
        detected, "Docs"},
       {"the same folder spelled three ways",
        [&](Scene& s) {
          auto& r = row(s);
-         r.add("AXCell").set("AXURL", s.url("Docs"));
-         r.add("AXCell").set("AXURL", "file://localhost" + s.path("Docs") + "/");
-         r.add("AXCell").set("AXFilename", s.path("Docs/Inner/.."));
+         r.add(Role::cell).set(Attribute::url, s.url("Docs"));
+         r.add(Role::cell).set(Attribute::url, "file://localhost" + s.path("Docs") + "/");
+         r.add(Role::cell).set(Attribute::filename, s.path("Docs/Inner/.."));
        },
        detected, "Docs"},
       {"a row's item that is a document",
-       [&](Scene& s) { row(s).add("AXCell").set("AXURL", s.url("note.txt")); }, notFolder},
+       [&](Scene& s) { row(s).add(Role::cell).set(Attribute::url, s.url("note.txt")); }, notFolder},
       {"children keep the default time-out",
-       [&](Scene& s) { row(s).add("AXCell").set("AXURL", s.url("Docs")).slow("AXURL", 0.1); },
+       [&](Scene& s) {
+         row(s).add(Role::cell).set(Attribute::url, s.url("Docs")).slow(Attribute::url, 0.1);
+       },
        detected, "Docs"},
       {"but none outlasts the resolution",
-       [&](Scene& s) { row(s).add("AXCell").set("AXURL", s.url("Docs")).slow("AXURL", 0.3); },
+       [&](Scene& s) {
+         row(s).add(Role::cell).set(Attribute::url, s.url("Docs")).slow(Attribute::url, 0.3);
+       },
        "Finder hit test unavailable"},
       {"a grandchild inside the first twenty entries",
-       [](Scene& s) { grandchild(rowOfTenCells(s), 1, 4).set("AXURL", s.url("Docs")); }, detected,
-       "Docs"},
+       [](Scene& s) { grandchild(rowOfTenCells(s), 1, 4).set(Attribute::url, s.url("Docs")); },
+       detected, "Docs"},
       {"a grandchild beyond them",
-       [](Scene& s) { grandchild(rowOfTenCells(s), 2, 0).set("AXURL", s.url("Docs")); },
+       [](Scene& s) { grandchild(rowOfTenCells(s), 2, 0).set(Attribute::url, s.url("Docs")); },
        noURL + "AXRow"},
       {"a cell's sixth child is never scanned",
-       [](Scene& s) { grandchild(rowOfTenCells(s), 0, 5).set("AXURL", s.url("Docs")); },
+       [](Scene& s) { grandchild(rowOfTenCells(s), 0, 5).set(Attribute::url, s.url("Docs")); },
        noURL + "AXRow"},
       {"a cell as the tenth child is opened",
-       [](Scene& s) { cellsInARow(s, 10).add("AXStaticText").set("AXURL", s.url("Docs")); },
+       [](Scene& s) {
+         cellsInARow(s, 10).add(Role::staticText).set(Attribute::url, s.url("Docs"));
+       },
        detected, "Docs"},
       {"one as the eleventh is not",
-       [](Scene& s) { cellsInARow(s, 11).add("AXStaticText").set("AXURL", s.url("Docs")); },
+       [](Scene& s) {
+         cellsInARow(s, 11).add(Role::staticText).set(Attribute::url, s.url("Docs"));
+       },
        noURL + "AXRow"},
       {"an eleventh child is read in the second pass",
        [](Scene& s) {
-         auto& r = s.window.add("AXRow", spot);
+         auto& r = s.window.add(Role::row, spot);
          for (int i = 0; i < 10; ++i)
-           r.add("AXStaticText");
-         r.add("AXStaticText").set("AXURL", s.url("Docs"));
+           r.add(Role::staticText);
+         r.add(Role::staticText).set(Attribute::url, s.url("Docs"));
        },
        detected, "Docs"},
       {"children of another shape",
        [](Scene& s) {
-         s.window.add("AXRow", spot)
-             .set("AXChildren", OtherValue{})
-             .add("AXCell")
-             .set("AXURL", s.url("Docs"));
+         s.window.add(Role::row, spot)
+             .set(Attribute::children, OtherValue{})
+             .add(Role::cell)
+             .set(Attribute::url, s.url("Docs"));
        },
        noURL + "AXRow"},
   });
@@ -281,42 +318,45 @@ TEST_F(Hit, ScansRowsAndCellsForTheirItem) {
 TEST_F(Hit, JoinsTheRememberedNameWithTheWindowsFolder) {
   // The name sits on a group above the hit image; the window shows the temporary folder.
   auto named = [](Scene& s, const std::string& name) -> SimElement& {
-    s.window.set("AXDocument", s.tmp.url());
-    return s.window.add("AXGroup").set("AXFilename", name).add("AXImage", spot);
+    s.window.set(Attribute::document, s.tmp.url());
+    return s.window.add(Role::group).set(Attribute::filename, name).add(Role::image, spot);
   };
   expectCases({
       {"the name of a folder", [&](Scene& s) { named(s, "Docs"); }, detected, "Docs"},
-      {"the outermost name wins", [&](Scene& s) { named(s, "Docs").set("AXFilename", "Other"); },
-       detected, "Docs"},
+      {"the outermost name wins",
+       [&](Scene& s) { named(s, "Docs").set(Attribute::filename, "Other"); }, detected, "Docs"},
       {"a name with a slash ignored",
-       [&](Scene& s) { named(s, "Docs/Inner").set("AXFilename", "Other"); }, detected, "Other"},
-      {"an empty name ignored", [&](Scene& s) { named(s, "").set("AXFilename", "Other"); },
+       [&](Scene& s) { named(s, "Docs/Inner").set(Attribute::filename, "Other"); }, detected,
+       "Other"},
+      {"an empty name ignored", [&](Scene& s) { named(s, "").set(Attribute::filename, "Other"); },
        detected, "Other"},
-      {"a dot ignored", [&](Scene& s) { named(s, ".").set("AXFilename", "Other"); }, detected,
-       "Other"},
-      {"two dots ignored", [&](Scene& s) { named(s, "..").set("AXFilename", "Other"); }, detected,
-       "Other"},
+      {"a dot ignored", [&](Scene& s) { named(s, ".").set(Attribute::filename, "Other"); },
+       detected, "Other"},
+      {"two dots ignored", [&](Scene& s) { named(s, "..").set(Attribute::filename, "Other"); },
+       detected, "Other"},
       {"the name of a document", [&](Scene& s) { named(s, "note.txt"); }, notFolder},
       {"the name of a link", [&](Scene& s) { named(s, "DocsLink"); }, notFolder},
       {"a window that shows a document",
        [&](Scene& s) {
          named(s, "Docs");
-         s.window.set("AXDocument", s.url("note.txt"));
+         s.window.set(Attribute::document, s.url("note.txt"));
        },
        noURL + "AXImage / AXGroup"},
       {"a window whose document is unreadable",
        [&](Scene& s) {
          named(s, "Docs");
-         s.window.fail("AXDocument");
+         s.window.fail(Attribute::document);
        },
        noURL + "AXImage / AXGroup"},
       {"no window above the hit element",
-       [](Scene& s) { s.finder.add("AXGroup").set("AXFilename", "Docs").add("AXImage", spot); },
+       [](Scene& s) {
+         s.finder.add(Role::group).set(Attribute::filename, "Docs").add(Role::image, spot);
+       },
        noURL + "AXImage / AXGroup"},
       {"refused once a row was met",
        [](Scene& s) {
-         s.window.set("AXDocument", s.tmp.url());
-         s.window.add("AXRow").set("AXFilename", "Docs").add("AXStaticText", spot);
+         s.window.set(Attribute::document, s.tmp.url());
+         s.window.add(Role::row).set(Attribute::filename, "Docs").add(Role::staticText, spot);
        },
        noURL + "AXStaticText / AXRow"},
   });
@@ -324,14 +364,14 @@ TEST_F(Hit, JoinsTheRememberedNameWithTheWindowsFolder) {
 
 TEST_F(Hit, AnswersOnlyForFinderAtThePoint) {
   auto icon = [](Scene& s) -> SimElement& {
-    return s.window.add("AXIcon", spot).set("AXURL", s.url("Docs"));
+    return s.window.add(Role::icon, spot).set(Attribute::url, s.url("Docs"));
   };
   expectCases({
       {"nothing at the point", [](Scene&) {}, "Pointer outside Finder"},
       {"another application on top",
        [&](Scene& s) {
          icon(s);
-         s.tree.application(999).add("AXWindow").add("AXIcon", spot);
+         s.tree.application(999).add(Role::window).add(Role::icon, spot);
        },
        "Pointer outside Finder"},
       {"an owner that cannot be read", [&](Scene& s) { icon(s).failPid(); },
@@ -362,11 +402,12 @@ TEST_F(Hit, AnswersOnlyForFinderAtThePoint) {
 TEST_F(Hit, GivesUpAtItsDeadline) {
   SimElementTree tree;
   auto& finder = tree.application(finderPid);
-  Scene s{tmp, tree, finder, finder.add("AXWindow")};
+  Scene s{tmp, tree, finder, finder.add(Role::window)};
   auto& row = rowOfTenCells(s);
-  grandchild(row, 9, 5).set("AXURL", s.url("Docs"));
+  grandchild(row, 9, 5).set(Attribute::url, s.url("Docs"));
   const auto slowly = [](SimElement& element) {
-    for (const char* name : {"AXRole", "AXURL", "AXFilename", "AXChildren", "AXParent"})
+    for (const Attribute name : {Attribute::role, Attribute::url, Attribute::filename,
+                                 Attribute::children, Attribute::parent})
       element.slow(name, 0.06);
   };
   slowly(row);

@@ -18,6 +18,8 @@
 namespace tallowmere::testing {
 namespace {
 
+using Gesture = FinderProbe::Gesture;
+
 constexpr std::int32_t finderPid = 301;
 constexpr Point start{200, 700}; // (200, 200) in accessibility coordinates
 const std::string detected = "Folder detected";
@@ -37,9 +39,9 @@ struct World {
     desktop.setTrusted(true);
     desktop.setFrontmost(Application{std::string(finderIdentifier), finderPid});
     icon = &tree.application(finderPid)
-                .add("AXWindow")
-                .add("AXIcon", {{0, 0}, {1440, 900}})
-                .set("AXURL", Url::file(tmp / "Docs", true));
+                .add(Role::window)
+                .add(Role::icon, {{0, 0}, {1440, 900}})
+                .set(Attribute::url, Url::file(tmp / "Docs", true));
     probe->status = [this](const std::string& text) { statuses.push_back(text); };
     probe->open = [this](const Url& folder, Point at) { opens.push_back({folder.path(), at}); };
     probe->occupied = [this] { return busy; };
@@ -72,10 +74,10 @@ TEST(Probe, DeliversTheFolderUnderThePausedPointer) {
   w.icon->frame({{190, 190}, {20, 20}});
   w.dragAndPause();
   EXPECT_EQ(w.hitTests(), 1u);
-  EXPECT_TRUE(w.probe->looking());
+  EXPECT_TRUE(w.probe->state().asking);
   w.desktop.slideBy(3, 4);
   w.loop.drain();
-  EXPECT_FALSE(w.probe->looking());
+  EXPECT_FALSE(w.probe->state().asking);
   EXPECT_EQ(w.statuses, std::vector<std::string>{detected});
   EXPECT_EQ(w.opens, (std::vector<Opened>{{w.tmp / "Docs", {203, 704}}}));
 
@@ -94,29 +96,29 @@ TEST(Probe, AClickBecomesADragOnlyBeyondFivePoints) {
   w.desktop.press(start);
   w.desktop.slideBy(5.0, 0);
   w.loop.advance(1.0);
-  EXPECT_FALSE(w.probe->dragged());
+  EXPECT_EQ(w.probe->state().gesture, Gesture::pressed);
   EXPECT_EQ(w.hitTests(), 0u);
 
   // Still within the pause radius of where the button went down, long enough ago.
   w.desktop.slideBy(0.01, 0);
   w.loop.advance(0.032);
-  EXPECT_TRUE(w.probe->dragged());
+  EXPECT_EQ(w.probe->state().gesture, Gesture::asked);
   EXPECT_EQ(w.hitTests(), 1u);
 
   World moved;
   moved.desktop.press(start);
   moved.desktop.move(start); // a drag event, without any distance
-  EXPECT_TRUE(moved.probe->dragged());
+  EXPECT_EQ(moved.probe->state().gesture, Gesture::dragging);
 }
 
 TEST(Probe, AReleaseTheMonitorMissesEndsTheGestureAtTheNextTick) {
   World w;
   w.desktop.drag(start);
   w.desktop.release(false);
-  const auto generation = w.probe->generation();
+  const auto generation = w.probe->state().generation;
   w.loop.advance(0.032);
-  EXPECT_FALSE(w.probe->tracking());
-  EXPECT_GT(w.probe->generation(), generation);
+  EXPECT_EQ(w.probe->state().gesture, Gesture::idle);
+  EXPECT_GT(w.probe->state().generation, generation);
   w.loop.advance(1.0);
   EXPECT_EQ(w.hitTests(), 0u);
 }
@@ -207,7 +209,7 @@ TEST(Probe, DropsAnswersThatComeTooLate) {
     w.dragAndPause();
     c.change(w);
     w.loop.drain();
-    EXPECT_FALSE(w.probe->looking()) << c.name;
+    EXPECT_FALSE(w.probe->state().asking) << c.name;
     if (c.delivered) {
       EXPECT_EQ(w.statuses, std::vector<std::string>{detected}) << c.name;
       EXPECT_EQ(w.opens, (std::vector<Opened>{{w.tmp / "Docs", {start.x - 8.9, start.y}}}))
@@ -226,7 +228,7 @@ TEST(Probe, WhileOccupiedTheAnchorFollowsThePointer) {
   w.loop.advance(0.5);
   w.desktop.slideBy(2, 2);
   w.loop.advance(0.032);
-  EXPECT_EQ(w.probe->anchor(), (Point{start.x + 2, start.y + 2}));
+  EXPECT_EQ(w.probe->state().anchor, (Point{start.x + 2, start.y + 2}));
   EXPECT_EQ(w.hitTests(), 0u);
 
   w.busy = false;
@@ -308,20 +310,19 @@ TEST(Probe, StartsOnlyWhenTrustedAndStopsWholly) {
   EXPECT_EQ(w.desktop.monitors(), 1u);
 
   w.desktop.drag(start);
-  EXPECT_TRUE(w.probe->tracking());
-  const auto generation = w.probe->generation();
+  EXPECT_EQ(w.probe->state().gesture, Gesture::dragging);
+  const auto generation = w.probe->state().generation;
   w.probe->stop();
   EXPECT_FALSE(w.probe->enabled());
-  EXPECT_FALSE(w.probe->tracking());
-  EXPECT_FALSE(w.probe->dragged());
-  EXPECT_GT(w.probe->generation(), generation);
+  EXPECT_EQ(w.probe->state().gesture, Gesture::idle) << "neither followed nor dragged";
+  EXPECT_GT(w.probe->state().generation, generation);
   EXPECT_EQ(w.desktop.monitors(), 0u);
   EXPECT_EQ(w.loop.timers(), 0u);
 
   w.desktop.release();
   w.desktop.drag(start);
   w.loop.advance(1.0);
-  EXPECT_FALSE(w.probe->tracking());
+  EXPECT_EQ(w.probe->state().gesture, Gesture::idle);
   EXPECT_EQ(w.hitTests(), 0u);
 }
 

@@ -95,7 +95,7 @@ std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const ShownW
     for (int x = window.x + 8; x < window.x + window.width && tree.clock() < until; x += step) {
       const auto hit = tree.elementAt(whole, static_cast<float>(x), static_cast<float>(y));
       if (!hit.element) continue;
-      const auto url = tree.attribute(hit.element, "AXURL");
+      const auto url = tree.attribute(hit.element, Attribute::url);
       const auto* location = url ? std::get_if<Url>(&*url) : nullptr;
       if (location == nullptr || found.contains(location->path()) ||
           std::find(wanted.begin(), wanted.end(), location->path()) == wanted.end())

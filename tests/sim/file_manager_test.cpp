@@ -110,7 +110,7 @@ TEST(FileManager, ShowsTheFolderAsTheDiskHasItAndNavigates) {
             (std::vector<std::string>{"archive", "Clients", "report.txt", "shortcut"}));
   EXPECT_EQ(files.item("Clients").url, Url::file(desk.tmp / "Clients", true));
   EXPECT_FALSE(files.item("report.txt").url.hasDirectoryPath());
-  EXPECT_EQ(desk.tree.attribute(files.windowElement().shared_from_this(), "AXDocument"),
+  EXPECT_EQ(desk.tree.attribute(files.windowElement().shared_from_this(), Attribute::document),
             AttributeValue(desk.tmp.url().text()));
   const Point wasShortcut = files.centre("shortcut");
 

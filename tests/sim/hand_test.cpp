@@ -131,7 +131,7 @@ TEST(Hand, APausedDragOverAFolderIconOpensItOnce) {
   w.hand.glide(w.files.centre("Clients"), 0.2);
   EXPECT_EQ(w.hand.dragged(), w.report());
   EXPECT_EQ(w.desktop.dragTypes(), std::vector<std::string>{std::string(DragType::fileURL)});
-  EXPECT_TRUE(w.probe->dragged());
+  EXPECT_EQ(w.probe->state().gesture, FinderProbe::Gesture::dragging);
   EXPECT_EQ(w.loop.submitted(FinderProbe::workerLabel), 0u) << "no pause on the way";
 
   w.loop.advance(0.2);
@@ -165,7 +165,8 @@ TEST(Hand, OneMotionReachesTheCardAndDropsTheItemThere) {
   EXPECT_EQ(w.view->calls[3], (RecordingView::Call{"perform", {60, 50}, all, item}));
   EXPECT_FALSE(w.panels.dragging());
   EXPECT_EQ(w.desktop.pressedButtons(), 0u);
-  EXPECT_FALSE(w.probe->tracking()) << "the monitor saw the button come up";
+  EXPECT_EQ(w.probe->state().gesture, FinderProbe::Gesture::idle)
+      << "the monitor saw the button come up";
   EXPECT_EQ(w.hand.dragged(), std::nullopt);
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/linux/atspi_calls.h"
+#include "platform/linux/bus_connection.h"
+#include "platform/url.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tallowmere::atspi {
+
+// What an element found at a point knows of its window.
+struct Window {
+  Ref frame;
+  Ref hit;
+  std::int32_t pid = 0;
+  std::string objectPath;
+  std::string title;
+  bool desktop = false;
+};
+
+// Where the items of the file managers' views stand: the icons of Caja and PCManFM (GTK 2 and
+// 3) named after their items, their lists and tables row by row, the grid and column view of
+// Nautilus (GTK 4); each item in the folder of its pane. The pane's folder is the file
+// manager's own word on the session bus for the window, else its pane's location entry, else
+// the desktop folder for a window that draws the desktop. Used under the tree's lock.
+class FileViewLocations {
+public:
+  // The desktop folder is asked on any thread.
+  FileViewLocations(BusConnection& session,
+                    std::function<std::optional<std::string>()> desktopFolder)
+      : session_(session), desktopFolder_(std::move(desktopFolder)) {}
+
+  // The folder that the pane around `from` shows.
+  std::optional<Url> paneFolder(const Call& c, const Ref& from, const Window& window);
+  // The location of the file item that the element stands for; none when it is no item of
+  // a file view.
+  std::optional<Url> itemURL(const Call& c, const Ref& ref, const Window& window);
+  // The entries found are of a bus that is gone.
+  void forget() { entries_.clear(); }
+
+private:
+  std::optional<Url> entryFolder(const Call& c, const Ref& from);
+  std::optional<Url> managerFolder(const Call& c, const Window& window);
+  std::optional<Url> inFolder(const Call& c, const Ref& view, const Window& window,
+                              std::string_view item);
+
+  BusConnection& session_;
+  const std::function<std::optional<std::string>()> desktopFolder_;
+  std::map<Ref, Ref> entries_; // a container, and the location entry found inside it
+};
+
+} // namespace tallowmere::atspi
