@@ -25,8 +25,8 @@ using atspi::Ref;
 
 class AtspiElement final : public ElementObject {
 public:
-  AtspiElement(Ref ref, std::shared_ptr<const atspi::Window> window)
-      : ref(std::move(ref)), window(std::move(window)) {}
+  AtspiElement(Ref object, std::shared_ptr<const atspi::Window> in)
+      : ref(std::move(object)), window(std::move(in)) {}
   const Ref ref;
   const std::shared_ptr<const atspi::Window> window; // null for the system-wide element
   mutable std::atomic<int> timeoutMs{atspi::defaultTimeoutMs};
@@ -50,9 +50,9 @@ Call bounds(const AtspiElement& element) {
 } // namespace
 
 struct AtspiElementTree::State {
-  State(std::string display, std::string sessionAddress, double scale,
+  State(std::string displayName, std::string sessionAddress, double pointScale,
         std::function<std::optional<std::string>()> desktopFolder)
-      : display(std::move(display)), scale(scale), session(std::move(sessionAddress)),
+      : display(std::move(displayName)), scale(pointScale), session(std::move(sessionAddress)),
         locations(session, std::move(desktopFolder)) {}
 
   const std::string display;

@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"gail", "libgail-common"}, {"atk-bridge", "libatk-adaptor"}}},
                       // The program's points twice the screen's pixels.
                       Manager{"caja", {"--no-desktop"}, {}, 2}),
-    [](const ::testing::TestParamInfo<Manager>& info) { return name(info.param); });
+    [](const ::testing::TestParamInfo<Manager>& test) { return name(test.param); });
 
 } // namespace
 } // namespace tallowmere::testing
