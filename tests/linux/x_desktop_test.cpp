@@ -109,7 +109,7 @@ TEST_P(XMonitorTest, ReportsTheLeftButtonEvenUnderAnotherClientsGrab) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grab, XMonitorTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Grabbed" : "Free"; });
+                         [](const auto& test) { return test.param ? "Grabbed" : "Free"; });
 
 // The core pointer mapping with the left and right buttons swapped while it lives, as a
 // left-handed user's desktop sets it.
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TARGETS", "x-special/gnome-copied-files", std::string(DragType::fileURL)}},
         DragCase{"Text", {"targets", "UTF8_STRING", "text/plain"}, {"UTF8_STRING", "text/plain"}},
         DragCase{"Silent", {"silent", "text/uri-list"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(XDesktopTest, NoTrustWithoutAnAccessibilityBus) {
   EXPECT_FALSE(desktop->trusted());
