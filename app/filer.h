@@ -57,7 +57,6 @@ public:
 
   // A transfer or an undo runs.
   bool busy() const { return busy_; }
-  bool ending() const { return ending_; }
   // The receipt of the last drop that can still be undone.
   const std::optional<DropReceipt>& receipt() const { return receipt_; }
   // Where the last drop or undo left its item; none when it went to the Trash.

@@ -249,6 +249,26 @@ TEST_F(Cascade, ALateListingIsIgnoredAndLevelsAreReportedAgain) {
   EXPECT_EQ(diagnostics(), "Showing folder level 2");
 }
 
+TEST_F(Cascade, ItsLifeIsOneStateAtATime) {
+  using State = tallowmere::Cascade::State;
+  EXPECT_EQ(app->cascade().state(), State::closed);
+  openAt(root, {400, 500});
+  EXPECT_EQ(app->cascade().state(), State::open);
+  desktop.release();
+  loop.advance(0.1); // the watcher sees the button up
+  EXPECT_EQ(app->cascade().state(), State::released);
+  EXPECT_FALSE(app->cascade().completed());
+  const Url from = tree_("from", {"a.txt"});
+  ASSERT_TRUE(app->cascade().accept(from.appendingFile("a.txt"), root.appendingFolder("Notes"),
+                                    DragOperation::copy));
+  EXPECT_EQ(app->cascade().state(), State::filing);
+  EXPECT_TRUE(app->cascade().completed());
+  loop.drain();
+  loop.advance(0.66); // the close after a filed drop
+  EXPECT_EQ(app->cascade().state(), State::closed);
+  EXPECT_FALSE(app->cascade().completed());
+}
+
 TEST_F(Cascade, NothingOpensWhileBusyOrOpen) {
   holdWorkWithoutCascade();
   openAt(root, {400, 500});
