@@ -30,8 +30,9 @@ namespace tallowmere {
 //   open     -> released  the watcher sees the button up: the cascade closes after a moment
 //                         unless a card is hovered.
 //   released -> open      probeOpen while no card stands.
-//   open     -> filing    a drop is taken; the transfer runs and the cascade closes after a
-//   released -> filing    moment, or once the transfer is back and filed.
+//   open     -> filing    a drop is taken: the cascade closes while a slow transfer still
+//   released -> filing    runs, else a moment after the item was filed; until then a card
+//                         may take another drop once the transfer is back.
 //   any      -> closed    closeTree: the pointer drifted off or left the cards, the button
 //                         went up, the first folder was empty, the drop was done or failed,
 //                         the controller stopped watching.
