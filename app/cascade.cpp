@@ -1,4 +1,4 @@
-#include "app/app.h"
+#include "app/cascade.h"
 #include "app/stop_timer.h"
 
 #include "cards/kit.h"
@@ -31,79 +31,102 @@ bool samePath(const std::optional<Url>& a, const std::optional<Url>& b) {
 
 } // namespace
 
-std::shared_ptr<Timer> App::later(double seconds, std::function<void()> action) {
-  return platform_.loop.after(seconds, TimerMode::common, std::move(action));
+std::shared_ptr<Cascade> Cascade::create(Loop& loop, Desktop& desktop, Panels& panels,
+                                         FileSystem& fs) {
+  return std::make_shared<Cascade>(Key(), loop, desktop, panels, fs);
 }
 
-void App::probeOpen(const Url& folder, Point at) {
-  if (busy || !views.empty()) return;
-  for (const auto& screen : platform_.desktop.screens()) {
+Cascade::Cascade(Key, Loop& loop, Desktop& desktop, Panels& panels, FileSystem& fs)
+    : loop_(loop), desktop_(desktop), panelMaker_(panels), fs_(fs) {}
+
+Cascade::~Cascade() {
+  for (const auto& timer : {dwell_, dismiss_, watcher_})
+    stopTimer(timer);
+}
+
+std::shared_ptr<Timer> Cascade::later(double seconds, std::function<void()> action) {
+  return loop_.after(seconds, TimerMode::common, std::move(action));
+}
+
+bool Cascade::isBusy() const {
+  const auto call = busy;
+  return call && call();
+}
+
+void Cascade::say(const std::string& text) {
+  if (const auto call = note) call(text);
+}
+
+void Cascade::probeOpen(const Url& folder, Point at) {
+  if (isBusy() || !views_.empty()) return;
+  for (const auto& screen : desktop_.screens()) {
     if (!screen.frame.contains(at)) continue;
-    finderRoot = folder;
-    treeScreen = screen.visibleFrame;
-    leftward = at.x > treeScreen.midX();
+    state_ = State::open;
+    root_ = folder;
+    treeScreen_ = screen.visibleFrame;
+    leftward_ = at.x > treeScreen_.midX();
     show(folder, {{at.x - anchorWidth / 2, at.y - anchorHeight / 2}, {anchorWidth, anchorHeight}});
-    stopTimer(watcher);
-    watcher =
-        platform_.loop.every(watcherPeriod, TimerMode::standard, [weak = weak_from_this(), at] {
-          if (const auto self = weak.lock()) self->tickWatcher(at);
-        });
+    stopTimer(watcher_);
+    watcher_ = loop_.every(watcherPeriod, TimerMode::standard, [weak = weak_from_this(), at] {
+      if (const auto self = weak.lock()) self->tickWatcher(at);
+    });
     return;
   }
 }
 
-void App::tickWatcher(Point opening) {
-  const Point m = platform_.desktop.pointer();
-  if ((platform_.desktop.pressedButtons() & Desktop::leftButton) != 0) {
-    for (const auto& panel : panels) {
+void Cascade::tickWatcher(Point opening) {
+  const Point m = desktop_.pointer();
+  if ((desktop_.pressedButtons() & Desktop::leftButton) != 0) {
+    for (const auto& panel : panels_) {
       if (panel->frame().insetBy(-tolerance, -tolerance).contains(m)) return;
     }
     if (distance(m, opening) > drift) closeTree();
     return;
   }
-  stopTimer(watcher);
-  dismiss = later(releaseDelay, [weak = weak_from_this()] {
+  stopTimer(watcher_);
+  state_ = State::released;
+  dismiss_ = later(releaseDelay, [weak = weak_from_this()] {
     if (const auto self = weak.lock()) self->closeTree();
   });
 }
 
-void App::show(const Url& folder, const Rect& beside) {
-  const std::size_t depth = views.size();
-  if (treeScreen.minX() > beside.minX() - panelWidth) {
-    leftward = false;
-  } else if (beside.maxX() + panelWidth > treeScreen.maxX()) {
-    leftward = true;
+void Cascade::show(const Url& folder, const Rect& beside) {
+  const std::size_t depth = views_.size();
+  if (treeScreen_.minX() > beside.minX() - panelWidth) {
+    leftward_ = false;
+  } else if (beside.maxX() + panelWidth > treeScreen_.maxX()) {
+    leftward_ = true;
   }
   const double gap = depth > 0 ? deeperGap : 0;
-  const double baseX = leftward ? beside.minX() - gap : beside.maxX() + gap;
+  const double baseX = leftward_ ? beside.minX() - gap : beside.maxX() + gap;
   const double width = panelWidth;
-  const double x = leftward ? baseX - width : baseX;
-  if (x < treeScreen.minX() || x + width > treeScreen.maxX()) return;
+  const double x = leftward_ ? baseX - width : baseX;
+  if (x < treeScreen_.minX() || x + width > treeScreen_.maxX()) return;
 
-  auto card = std::make_shared<Destination>(owner(), platform_.loop);
+  auto card = std::make_shared<Destination>(weak_from_this(), loop_);
   card->folder = folder;
   card->depth = static_cast<int>(depth);
-  const double rows = std::trunc((treeScreen.size.height - 48 - rowHeight) / rowHeight);
+  const double rows = std::trunc((treeScreen_.size.height - 48 - rowHeight) / rowHeight);
   card->page = static_cast<int>(std::clamp(rows, 2.0, 14.0));
 
   const double top = depth > 0 ? beside.maxY() + deeperLift : beside.maxY();
   const double y =
-      std::max(treeScreen.minY() + screenMargin,
-               std::min(top - unlistedHeight, treeScreen.maxY() - unlistedHeight - screenMargin));
-  auto panel = makeFloatingCard(platform_.panels, card, {{x, y}, {width, unlistedHeight}});
+      std::max(treeScreen_.minY() + screenMargin,
+               std::min(top - unlistedHeight, treeScreen_.maxY() - unlistedHeight - screenMargin));
+  auto panel = makeFloatingCard(panelMaker_, card, {{x, y}, {width, unlistedHeight}});
   panel->orderOut();
-  panels.push_back(std::move(panel));
-  views.push_back(card);
-  if (!finderRoot) {
+  panels_.push_back(std::move(panel));
+  views_.push_back(card);
+  if (state_ == State::closed) {
     closeTree();
     return;
   }
 
-  const Placement placement{leftward, baseX, x, width, top};
-  auto& loop = platform_.loop;
-  auto& fs = platform_.fs;
-  loop.global().async([&loop, &fs, folder, root = *finderRoot, depth,
-                       weakCard = std::weak_ptr(card), weak = weak_from_this(), placement] {
+  const Placement placement{leftward_, baseX, x, width, top};
+  auto& loop = loop_;
+  auto& fs = fs_;
+  loop.global().async([&loop, &fs, folder, root = root_, depth, weakCard = std::weak_ptr(card),
+                       weak = weak_from_this(), placement] {
     std::optional<Listing> listing;
     try {
       listing = Listing::read(fs, Filing::checked(fs, folder, root));
@@ -117,14 +140,14 @@ void App::show(const Url& folder, const Rect& beside) {
   });
 }
 
-void App::listed(std::size_t depth, const std::shared_ptr<Destination>& card,
-                 const std::optional<Listing>& listing, const Placement& placement) {
-  if (depth >= views.size() || views[depth] != card) return;
+void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card,
+                     const std::optional<Listing>& listing, const Placement& placement) {
+  if (depth >= views_.size() || views_[depth] != card) return;
   double x = placement.x;
   double width = placement.width;
   std::vector<Row> rows;
   if (!listing) {
-    note("Folder access failed");
+    say("Folder access failed");
   } else if (!listing->folders.empty()) {
     for (const auto& folder : listing->folders)
       rows.push_back({folder.lastPathComponent(), folder, false, std::nullopt, std::nullopt});
@@ -136,8 +159,8 @@ void App::listed(std::size_t depth, const std::shared_ptr<Destination>& card,
           {file.lastPathComponent(), card->folder, true, Image::forFile(file), std::nullopt});
     }
     if (!rows.empty()) {
-      const double available = placement.leftward ? placement.baseX - treeScreen.minX()
-                                                  : treeScreen.maxX() - placement.baseX;
+      const double available = placement.leftward ? placement.baseX - treeScreen_.minX()
+                                                  : treeScreen_.maxX() - placement.baseX;
       width = std::min(available, widestFileCard);
       if (placement.leftward) x = placement.baseX - width;
     }
@@ -148,30 +171,30 @@ void App::listed(std::size_t depth, const std::shared_ptr<Destination>& card,
     if (depth == 0) closeTree();
     return;
   }
-  Panel& panel = *panels[depth];
+  Panel& panel = *panels_[depth];
   const double h = card->panelHeight();
-  const double y = std::max(treeScreen.minY() + screenMargin,
-                            std::min(placement.top - h, treeScreen.maxY() - h - screenMargin));
+  const double y = std::max(treeScreen_.minY() + screenMargin,
+                            std::min(placement.top - h, treeScreen_.maxY() - h - screenMargin));
   panel.setFrame({{x, y}, {width, h}}, true);
   card->setFrame({{0, 0}, {width, h}});
   card->setNeedsDisplay();
-  note("Showing folder level " + std::to_string(depth + 1));
+  say("Showing folder level " + std::to_string(depth + 1));
   panel.orderFrontRegardless();
 }
 
-void App::hover(Destination& card, std::optional<Destination::Hit> hit) {
-  stopTimer(dismiss);
-  if (current == &card && hit) {
+void Cascade::hover(Destination& card, std::optional<Destination::Hit> hit) {
+  stopTimer(dismiss_);
+  if (current_ == &card && hit) {
     if (hit->kind() == Destination::Hit::Kind::currentFolder && card.overCurrentFolder()) return;
     if (hit->kind() == Destination::Hit::Kind::row && card.selected() == hit->index()) return;
   }
-  if (current) {
-    current->setOverCurrentFolder(false);
-    current->setActive(false);
+  if (current_) {
+    current_->setOverCurrentFolder(false);
+    current_->setActive(false);
   }
-  current = &card;
+  current_ = &card;
   card.setActive(true);
-  stopTimer(dwell);
+  stopTimer(dwell_);
   card.setSelected(std::nullopt);
   if (!hit) return;
   if (hit->kind() == Destination::Hit::Kind::currentFolder) {
@@ -186,21 +209,21 @@ void App::hover(Destination& card, std::optional<Destination::Hit> hit) {
   if (!target) return;
   card.setSelected(i);
   const auto next = static_cast<std::size_t>(card.depth + 1);
-  if (next < views.size() && samePath(views[next]->folder, target)) return;
+  if (next < views_.size() && samePath(views_[next]->folder, target)) return;
 
   std::weak_ptr<Destination> weakCard;
-  for (const auto& view : views) {
+  for (const auto& view : views_) {
     if (view.get() == &card) weakCard = view;
   }
-  dwell = later(dwellTime, [weak = weak_from_this(), weakCard, i] {
+  dwell_ = later(dwellTime, [weak = weak_from_this(), weakCard, i] {
     const auto self = weak.lock();
     const auto still = weakCard.lock();
-    if (self && still && self->current == still.get() && still->selected() == i)
+    if (self && still && self->current_ == still.get() && still->selected() == i)
       self->browse(*still, i);
   });
 }
 
-void App::browse(Destination& card, int index) {
+void Cascade::browse(Destination& card, int index) {
   const auto target = card.target(Destination::Hit::row(index));
   if (!target) return;
   Panel* window = card.window();
@@ -211,47 +234,46 @@ void App::browse(Destination& card, int index) {
   show(*target, window->rectToScreen(card.rowFrame(index)));
 }
 
-void App::exit(Destination& card) {
-  if (current != &card) return;
+void Cascade::exit(Destination& card) {
+  if (current_ != &card) return;
   card.setOverCurrentFolder(false);
   const auto next = static_cast<std::size_t>(card.depth + 1);
-  if (next < views.size()) {
+  if (next < views_.size()) {
     std::optional<int> marked;
     for (std::size_t i = 0; i < card.rows.size(); ++i) {
-      if (samePath(card.rows[i].folder, views[next]->folder)) {
+      if (samePath(card.rows[i].folder, views_[next]->folder)) {
         marked = static_cast<int>(i);
         break;
       }
     }
     card.setSelected(marked);
   }
-  current = nullptr;
+  current_ = nullptr;
   card.setActive(false);
-  stopTimer(dwell);
-  stopTimer(dismiss);
-  dismiss = later(leaveDelay, [weak = weak_from_this()] {
+  stopTimer(dwell_);
+  stopTimer(dismiss_);
+  dismiss_ = later(leaveDelay, [weak = weak_from_this()] {
     if (const auto self = weak.lock()) self->closeTree();
   });
 }
 
-void App::truncate(int keep) {
+void Cascade::truncate(int keep) {
   const auto n = static_cast<std::size_t>(std::max(keep, 0));
-  while (panels.size() > n) {
-    if (current == views.back().get()) current = nullptr;
-    views.pop_back();
-    panels.back()->orderOut();
-    panels.pop_back();
+  while (panels_.size() > n) {
+    if (current_ == views_.back().get()) current_ = nullptr;
+    views_.pop_back();
+    panels_.back()->orderOut();
+    panels_.pop_back();
   }
 }
 
-void App::closeTree() {
-  completed = false;
-  stopTimer(watcher);
-  watcher.reset();
-  finderRoot.reset();
-  stopTimer(dwell);
-  stopTimer(dismiss);
-  current = nullptr;
+void Cascade::closeTree() {
+  state_ = State::closed;
+  stopTimer(watcher_);
+  watcher_.reset();
+  stopTimer(dwell_);
+  stopTimer(dismiss_);
+  current_ = nullptr;
   truncate(0);
 }
 

@@ -9,7 +9,6 @@
 namespace tallowmere {
 namespace {
 
-constexpr const char* productName = "Tallowmere";
 constexpr double trustPeriod = 1.25;
 
 // Where removable disks are mounted: a program started from one must be copied first.
@@ -29,8 +28,8 @@ void App::applicationDidFinishLaunching() {
   const std::string program = services.programPath();
   if (onRemovableDisk(program) && services.readOnlyVolume(program) == true) {
     services.activate();
-    services.alert(productName, "Drag Tallowmere into Applications first, then open it from "
-                                "there to set up permissions.");
+    services.alert(message::productName, "Drag Tallowmere into Applications first, then open it "
+                                         "from there to set up permissions.");
     services.terminate();
     return;
   }
@@ -41,26 +40,27 @@ void App::applicationDidFinishLaunching() {
     } catch (const std::exception&) {
     }
   });
-  copyOnly = services.boolDefault("alwaysCopy");
+  copyOnly_ = services.boolDefault("alwaysCopy");
   installSetupClosures();
-  status = platform_.statusBar.makeStatusItem();
+  statusMenu_->install();
 
   const std::weak_ptr<App> weak = weak_from_this();
-  probe->occupied = [weak] {
+  probe_->occupied = [weak] {
     const auto self = weak.lock();
-    if (!self || self->busy || self->finderRoot.has_value()) return true;
+    if (!self || self->filer_->busy() || self->cascade_->state() != Cascade::State::closed)
+      return true;
     // A running setup holds the cascades back, except on its ready step, the practice drop's.
-    return self->setup->flow->active && self->setup->flow->step() != SetupStep::ready;
+    return self->setup_->flow->active && self->setup_->flow->step() != SetupStep::ready;
   };
-  probe->status = [weak](const std::string& text) {
-    if (const auto self = weak.lock()) self->note(text);
+  probe_->status = [weak](const std::string& text) {
+    if (const auto self = weak.lock()) self->statusMenu_->note(text);
   };
-  probe->open = [weak](const Url& folder, Point at) {
-    if (const auto self = weak.lock()) self->probeOpen(folder, at);
+  probe_->open = [weak](const Url& folder, Point at) {
+    if (const auto self = weak.lock()) self->cascade_->probeOpen(folder, at);
   };
 
   refresh(true);
-  trustTimer = platform_.loop.every(trustPeriod, TimerMode::standard, [weak] {
+  trustTimer_ = platform_.loop.every(trustPeriod, TimerMode::standard, [weak] {
     if (const auto self = weak.lock()) self->refresh(false);
   });
   // The desktop may learn the trust later than it is asked for; which window is due waits
@@ -78,54 +78,55 @@ void App::applicationDidFinishLaunching() {
 }
 
 void App::applicationDidBecomeActive() {
-  if (!status) return;
+  if (!statusMenu_->installed()) return;
   refresh(false);
-  setup->flow->becameActive();
+  setup_->flow->becameActive();
 }
 
 bool App::applicationShouldHandleReopen(bool) {
   refresh(false);
-  if (setup->flow->active) {
-    if (const auto focus = setup->flow->focus) focus();
+  if (setup_->flow->active) {
+    if (const auto focus = setup_->flow->focus) focus();
     return true;
   }
   if (presentIfNeeded()) return true;
-  if (status) status->performClick();
+  statusMenu_->click();
   return true;
 }
 
 void App::refresh(bool force) {
-  const bool t = probe->trusted();
-  const bool old = trust;
-  trust = t;
-  setup->flow->trustChanged(t);
+  const bool t = probe_->trusted();
+  const bool old = trust_;
+  trust_ = t;
+  setup_->flow->trustChanged(t);
   if (t == old && !force) return;
-  if (!trust || paused) {
-    probe->stop();
-    closeTree();
+  if (!trust_ || paused_) {
+    probe_->stop();
+    cascade_->closeTree();
   } else {
-    probe->start();
+    probe_->start();
   }
-  note(!trust ? "Accessibility needed" : paused ? "Paused" : "Listening for Finder drags");
+  statusMenu_->note(!trust_   ? "Accessibility needed"
+                    : paused_ ? "Paused"
+                              : "Listening for Finder drags");
   updateMenu();
 }
 
-void App::note(const std::string& text) {
-  diagnostics = text;
-  if (status && status->hasButton())
-    status->setTooltip(std::string(productName) + " \u00B7 " + text);
+void App::updateMenu() {
+  if (!statusMenu_->installed()) return;
+  statusMenu_->rebuild(trust_, paused_, notices_->menu());
 }
 
 void App::alert(const std::string& text) {
   platform_.services.activate();
-  platform_.services.alert(productName, text);
+  platform_.services.alert(message::productName, text);
 }
 
 void App::saveCopy(bool value) {
-  copyOnly = value;
-  setup->flow->alwaysCopy = value;
+  copyOnly_ = value;
+  setup_->flow->alwaysCopy = value;
   store([value](Services& services) { services.setBoolDefault("alwaysCopy", value); });
-  if (copyItem) copyItem->checked = value;
+  statusMenu_->showCopy(value);
 }
 
 void App::store(const std::function<void(Services&)>& change) {
@@ -134,80 +135,26 @@ void App::store(const std::function<void(Services&)>& change) {
   } catch (const std::system_error&) {
     if (toldUnsaved_) return;
     toldUnsaved_ = true;
-    note(message::settingsNotSaved);
+    statusMenu_->note(message::settingsNotSaved);
   }
-}
-
-void App::updateMenu() {
-  if (!status) return;
-  auto menu = std::make_shared<Menu>();
-  const std::weak_ptr<App> weak = weak_from_this();
-  const auto act = [weak](void (App::*action)()) {
-    return [weak, action] {
-      if (const auto self = weak.lock()) (self.get()->*action)();
-    };
-  };
-  menu->willOpen = act(&App::menuNeedsUpdate);
-
-  if (status->hasButton()) {
-    const char* symbol = !trust   ? "folder.badge.questionmark"
-                         : paused ? "pause.circle"
-                                  : "folder.badge.plus";
-    if (!status->setSymbol(symbol, productName)) status->setSymbol("folder", productName);
-  }
-
-  diagnosticItem = menu->add(diagnostics);
-  diagnosticItem->enabled = false;
-  menu->addSeparator();
-  copyItem = menu->add("Always Copy", act(&App::toggleCopy));
-  revealItem = menu->add("Reveal Last Drop", act(&App::revealLast));
-  receiptItem = menu->add("Undo Last Drop", act(&App::undo), "z");
-  menu->addSeparator();
-  menu->add("Permissions…", act(&App::showSetup));
-  if (trust)
-    menu->add(paused ? "Resume Finder Hover" : "Pause Finder Hover", act(&App::togglePause));
-  menu->addSeparator();
-  menu->add("Privacy & Terms")->submenu = notices->menu();
-  menu->add("Quit Tallowmere", act(&App::quit), "q");
-
-  status->setMenu(menu);
-  menuNeedsUpdate();
-}
-
-void App::menuNeedsUpdate() {
-  if (diagnosticItem) diagnosticItem->title = diagnostics;
-  if (receiptItem) {
-    receiptItem->title = !receipt           ? "Undo Last Move or Copy"
-                         : receipt->moved() ? "Undo Last Move"
-                                            : "Undo Last Copy";
-    receiptItem->enabled = receipt.has_value() && !busy;
-  }
-  if (revealItem) revealItem->enabled = lastResult.has_value() && !busy;
-  if (copyItem) copyItem->checked = copyOnly;
 }
 
 void App::toggleCopy() {
-  saveCopy(!copyOnly);
+  saveCopy(!copyOnly_);
 }
 
 void App::togglePause() {
-  paused = !paused;
+  paused_ = !paused_;
   refresh(true);
 }
 
 void App::quit() {
-  if (busy) return;
+  if (filer_->busy()) return;
   platform_.services.terminate();
 }
 
 void App::terminateRequested() {
-  ending = true;
-  if (!busy) {
-    platform_.services.terminate();
-    return;
-  }
-  // An undo runs to its end; a copy stops, and its transfer removes what it staged.
-  platform_.fs.cancelCopies();
+  filer_->end();
 }
 
 } // namespace tallowmere

@@ -2,6 +2,9 @@
 
 namespace tallowmere::message {
 
+// The program's name, as alerts, the tooltip and the status item's description give it.
+inline constexpr const char* productName = "Tallowmere";
+
 // The controller's own status texts, exactly as the menu shows them.
 inline constexpr const char* settingsNotSaved = "Settings could not be saved.";
 

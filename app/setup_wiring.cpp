@@ -11,18 +11,18 @@ constexpr const char* folderReviewPending = "folderReviewPending";
 } // namespace
 
 void App::installSetupClosures() {
-  SetupFlow& flow = *setup->flow;
+  SetupFlow& flow = *setup_->flow;
   const std::weak_ptr<App> weak = weak_from_this();
   flow.granted = [weak] {
     const auto self = weak.lock();
-    return self && self->probe->trusted();
+    return self && self->probe_->trusted();
   };
   flow.promptAX = [weak] {
-    if (const auto self = weak.lock()) self->probe->requestPermission();
+    if (const auto self = weak.lock()) self->probe_->requestPermission();
   };
   flow.trustPromptAsks = [&desktop = platform_.desktop] { return desktop.trustPromptAsks(); };
   flow.showPrivacy = [weak] {
-    if (const auto self = weak.lock()) self->notices->show(Notice::privacy);
+    if (const auto self = weak.lock()) self->notices_->show(Notice::privacy);
   };
   flow.startPractice = [weak] {
     if (const auto self = weak.lock()) self->openTest();
@@ -43,7 +43,7 @@ void App::installSetupClosures() {
       return;
     }
     self->store([](Services& s) { s.removeDefault(folderReviewPending); });
-    self->setup->dismiss();
+    self->setup_->dismiss();
     self->refresh(false);
   };
   flow.didFinish = [weak] {
@@ -51,26 +51,26 @@ void App::installSetupClosures() {
     if (!self) return;
     self->store([](Services& s) { s.setBoolDefault(setupComplete, true); });
     self->store([](Services& s) { s.removeDefault(folderReviewPending); });
-    self->setup->dismiss();
+    self->setup_->dismiss();
   };
 }
 
 bool App::presentIfNeeded() {
   auto& services = platform_.services;
-  const auto due = SetupFlow::presentation(services.boolDefault(setupComplete), probe->trusted(),
+  const auto due = SetupFlow::presentation(services.boolDefault(setupComplete), probe_->trusted(),
                                            services.boolDefault(folderReviewPending));
   if (due == SetupFlow::Presentation::none) return false;
   const bool reconnect = due == SetupFlow::Presentation::reconnect;
   if (reconnect) store([](Services& s) { s.setBoolDefault(folderReviewPending, true); });
-  setup->flow->alwaysCopy = copyOnly;
-  setup->show(reconnect);
+  setup_->flow->alwaysCopy = copyOnly_;
+  setup_->show(reconnect);
   return true;
 }
 
 void App::showSetup() {
   if (presentIfNeeded()) return;
-  setup->flow->alwaysCopy = copyOnly;
-  setup->show(false);
+  setup_->flow->alwaysCopy = copyOnly_;
+  setup_->show(false);
 }
 
 } // namespace tallowmere

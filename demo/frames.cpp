@@ -32,11 +32,11 @@ Frames::Frames(World& world, std::string folder) : world_(world), folder_(std::m
 
 std::string Frames::signature() const {
   std::ostringstream out;
-  const auto& app = *world_.app;
-  out << app.completed;
-  for (std::size_t i = 0; i < app.panels.size(); ++i) {
-    const Rect f = app.panels[i]->frame();
-    const Destination& card = *app.views[i];
+  const Cascade& cascade = world_.app->cascade();
+  out << cascade.completed();
+  for (std::size_t i = 0; i < cascade.panels().size(); ++i) {
+    const Rect f = cascade.panels()[i]->frame();
+    const Destination& card = *cascade.views()[i];
     out << '|' << f.minX() << ',' << f.minY() << ',' << f.size.width << ',' << f.size.height << ':'
         << card.selected().value_or(-1) << card.active() << card.overCurrentFolder()
         << card.offset() << card.rows.size();
@@ -45,8 +45,8 @@ std::string Frames::signature() const {
 }
 
 void Frames::capture() {
-  const auto& app = *world_.app;
-  if (app.panels.empty()) {
+  const Cascade& cascade = world_.app->cascade();
+  if (cascade.panels().empty()) {
     last_.clear();
     return;
   }
@@ -55,7 +55,7 @@ void Frames::capture() {
   last_ = now;
 
   double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
-  for (const auto& panel : app.panels) {
+  for (const auto& panel : cascade.panels()) {
     const Rect f = panel->frame();
     left = std::min(left, f.minX());
     bottom = std::min(bottom, f.minY());
@@ -70,9 +70,9 @@ void Frames::capture() {
   frame.width = static_cast<int>(right - left);
   frame.height = static_cast<int>(top - bottom);
   frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, desktopColour);
-  for (std::size_t i = 0; i < app.panels.size(); ++i) {
-    const Rect f = app.panels[i]->frame();
-    Bitmap card = renderCard(*app.views[i], f.size, Backdrop{12});
+  for (std::size_t i = 0; i < cascade.panels().size(); ++i) {
+    const Rect f = cascade.panels()[i]->frame();
+    Bitmap card = renderCard(*cascade.views()[i], f.size, Backdrop{12});
     const int x0 = static_cast<int>(f.minX() - left);
     const int y0 = static_cast<int>(top - f.maxY()); // the screen's y grows upward
     for (int y = 0; y < card.height; ++y) {

@@ -9,10 +9,7 @@ constexpr double step = 0.016; // about one frame
 
 } // namespace
 
-World::World(const std::string& temporaryFolder) {
-  desktop.setScreens({{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}});
-  desktop.setTrusted(true);
-  services.setTemporaryFolder(temporaryFolder);
+World::World(const std::string& temporaryFolder) : sim(temporaryFolder) {
   services.setBoolDefault("setupComplete", true);
   app = App::create({loop, desktop, tree, fs, panels, bar, services, windows});
   app->applicationDidFinishLaunching();
@@ -21,7 +18,7 @@ World::World(const std::string& temporaryFolder) {
 
 World::~World() {
   hand.reset();
-  if (app) app->closeTree();
+  if (app) app->cascade().closeTree();
 }
 
 void World::watchStatus() {
@@ -59,7 +56,8 @@ void World::dragOnto(const std::string& item, const std::string& folder, double 
   hand->press(item);
   hand->glide(files->centre(folder), 0.2, 12);
   settle();
-  for (double waited = 0; app->views.empty() || app->panels.empty(); waited += step) {
+  for (double waited = 0; app->cascade().views().empty() || app->cascade().panels().empty();
+       waited += step) {
     if (waited > patience) return;
     wait(step);
   }
@@ -67,11 +65,12 @@ void World::dragOnto(const std::string& item, const std::string& folder, double 
 }
 
 Point World::rowCentre(std::size_t depth, const std::string& row) const {
-  if (depth >= app->views.size()) throw std::invalid_argument("no card at that depth");
-  const Destination& card = *app->views[depth];
+  const Cascade& cascade = app->cascade();
+  if (depth >= cascade.views().size()) throw std::invalid_argument("no card at that depth");
+  const Destination& card = *cascade.views()[depth];
   for (int i = 0; i < static_cast<int>(card.rows.size()); ++i) {
     if (card.rows[static_cast<std::size_t>(i)].title != row) continue;
-    const Rect frame = app->panels[depth]->rectToScreen(card.rowFrame(i));
+    const Rect frame = cascade.panels()[depth]->rectToScreen(card.rowFrame(i));
     return {frame.midX(), frame.midY()};
   }
   throw std::invalid_argument("no row " + row);

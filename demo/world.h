@@ -1,16 +1,9 @@
 #pragma once
 
 #include "app/app.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_element_tree.h"
 #include "platform/sim/sim_file_manager.h"
 #include "platform/sim/sim_hand.h"
-#include "platform/sim/sim_loop.h"
-#include "platform/sim/sim_panels.h"
-#include "platform/sim/sim_services.h"
-#include "platform/sim/sim_status_bar.h"
-#include "platform/sim/sim_windows.h"
+#include "platform/sim/sim_platform.h"
 
 #include <functional>
 #include <memory>
@@ -50,19 +43,20 @@ public:
   // not there.
   Point rowCentre(std::size_t depth, const std::string& row) const;
   // The status text, as the menu's first line shows it.
-  const std::string& status() const { return app->diagnostics; }
+  const std::string& status() const { return app->statusMenu().diagnostics(); }
   // Called with each status text and the virtual time it was seen at, the texts that came
   // and went within one step included.
   std::function<void(double at, const std::string& text)> onStatus;
 
-  SimLoop loop;
-  SimDesktop desktop;
-  SimElementTree tree;
-  PosixFileSystem fs;
-  SimPanels panels{loop};
-  SimStatusBar bar;
-  SimServices services;
-  SimWindows windows;
+  SimPlatform sim;
+  SimLoop& loop = sim.loop;
+  SimDesktop& desktop = sim.desktop;
+  SimElementTree& tree = sim.tree;
+  PosixFileSystem& fs = sim.fs;
+  SimPanels& panels = sim.panels;
+  SimStatusBar& bar = sim.bar;
+  SimServices& services = sim.services;
+  SimWindows& windows = sim.windows;
   std::shared_ptr<App> app;
   std::optional<SimFileManager> files;
   std::optional<SimHand> hand;

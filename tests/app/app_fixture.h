@@ -1,24 +1,26 @@
 #pragma once
 
 #include "app/app.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_element_tree.h"
-#include "platform/sim/sim_loop.h"
-#include "platform/sim/sim_panels.h"
-#include "platform/sim/sim_services.h"
-#include "platform/sim/sim_status_bar.h"
-#include "platform/sim/sim_windows.h"
+#include "platform/sim/sim_platform.h"
 #include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tallowmere::testing {
+
+// The item of the menu with this title; null when there is none.
+inline std::shared_ptr<MenuItem> titled(const Menu& menu, const std::string& title) {
+  for (const auto& item : menu.items) {
+    if (!item->separator && item->title == title) return item;
+  }
+  return nullptr;
+}
 
 // The real App on the simulated desktop, with real folders in a fresh temporary folder. One
 // screen of 1440 by 900 points whose visible frame leaves 25 points at the top; setup was
@@ -26,17 +28,14 @@ namespace tallowmere::testing {
 class AppTest : public ::testing::Test {
 protected:
   AppTest() {
-    desktop.setScreens({{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}});
-    desktop.setTrusted(true);
-    services.setTemporaryFolder(tmp.path());
     // A user who finished the setup earlier; the setup tests remove the mark.
     services.setBoolDefault("setupComplete", true);
   }
 
-  // A finished drop holds the controller until its cascade closes; close it so that the
-  // controller goes with the test.
+  // A finished drop holds its cascade until it closes; close it so that the cascade goes
+  // with the test.
   ~AppTest() override {
-    if (app) app->closeTree();
+    if (app) app->cascade().closeTree();
   }
 
   // The App as launched; set up the platform first.
@@ -62,34 +61,63 @@ protected:
   // and its listing arrives.
   void openAt(const Url& folder, Point at) {
     desktop.press(at);
-    app->probeOpen(folder, at);
+    app->cascade().probeOpen(folder, at);
     loop.drain();
   }
 
-  Rect frameOf(std::size_t depth) const { return app->panels.at(depth)->frame(); }
-  Destination& card(std::size_t depth) const { return *app->views.at(depth); }
+  // Work that keeps the controller busy: a copy of a file of its own, dropped into the folder
+  // on the open cascade, waits in the held global queue until finishWork().
+  void holdWork(const Url& into) {
+    writeFile(tmp / "held.txt", "held");
+    loop.hold(SimLoop::globalLabel);
+    ASSERT_TRUE(app->cascade().accept(Url::file(tmp / "held.txt"), into, DragOperation::copy));
+  }
+  // As holdWork, with no cascade open: it opened for the drop and closed again.
+  void holdWorkWithoutCascade() {
+    const Url work = tree_("work", {"Into"});
+    openAt(work, {400, 500});
+    holdWork(work.appendingFolder("Into"));
+    app->cascade().closeTree();
+    desktop.release();
+  }
+  void finishWork() {
+    loop.release(SimLoop::globalLabel);
+    loop.drain();
+  }
+
+  Rect frameOf(std::size_t depth) const { return app->cascade().panels().at(depth)->frame(); }
+  Destination& card(std::size_t depth) const { return *app->cascade().views().at(depth); }
   // The screen rectangle of a row of a shown card.
   Rect rowOnScreen(std::size_t depth, int row) const {
-    return app->panels.at(depth)->rectToScreen(card(depth).rowFrame(row));
+    return app->cascade().panels().at(depth)->rectToScreen(card(depth).rowFrame(row));
   }
   // Hovers a row long enough for its card to open, and lets the listing arrive.
   void dwellOn(std::size_t depth, int row) {
-    app->hover(card(depth), Destination::Hit::row(row));
+    app->cascade().hover(card(depth), Destination::Hit::row(row));
     loop.advance(0.2);
     loop.drain();
   }
   std::string tooltip() const { return bar.item()->tooltip(); }
+  const std::string& diagnostics() const { return app->statusMenu().diagnostics(); }
+  // The item of the status menu with this title, as the user sees it on opening the menu;
+  // throws std::invalid_argument when there is none.
+  const MenuItem& menuItem(const std::string& title) {
+    const auto item = titled(bar.item()->open(), title);
+    if (!item) throw std::invalid_argument("no menu item " + title);
+    return *item;
+  }
 
   StateFolder state;
   TemporaryFolder tmp;
-  SimLoop loop;
-  SimDesktop desktop;
-  SimElementTree tree;
-  PosixFileSystem fs;
-  SimPanels panels{loop};
-  SimStatusBar bar;
-  SimServices services;
-  SimWindows windows;
+  SimPlatform sim{tmp.path()};
+  SimLoop& loop = sim.loop;
+  SimDesktop& desktop = sim.desktop;
+  SimElementTree& tree = sim.tree;
+  PosixFileSystem& fs = sim.fs;
+  SimPanels& panels = sim.panels;
+  SimStatusBar& bar = sim.bar;
+  SimServices& services = sim.services;
+  SimWindows& windows = sim.windows;
   std::shared_ptr<App> app;
 };
 

@@ -4,6 +4,8 @@
 namespace tallowmere::testing {
 namespace {
 
+constexpr auto closed = tallowmere::Cascade::State::closed;
+
 class Cascade : public AppTest {
 protected:
   void SetUp() override {
@@ -17,9 +19,9 @@ protected:
     tree_("root/Notes", {"n.txt"});
     launch();
   }
-  std::size_t cards() const { return app->views.size(); }
+  std::size_t cards() const { return app->cascade().views().size(); }
   bool shown(std::size_t depth) const {
-    return static_cast<SimPanels::SimPanel*>(app->panels.at(depth).get())->visible();
+    return static_cast<SimPanels::SimPanel*>(app->cascade().panels().at(depth).get())->visible();
   }
   Url root = Url::file("/");
 };
@@ -43,9 +45,9 @@ TEST_F(Cascade, TheFirstCardOpensBesideThePointerOnTheRoomierSide) {
     EXPECT_EQ(frameOf(0).maxY(), c.top) << c.at.y;
     EXPECT_EQ(frameOf(0).size.width, panelWidth);
     EXPECT_EQ(frameOf(0).size.height, card(0).panelHeight());
-    EXPECT_EQ(app->diagnostics, "Showing folder level 1");
+    EXPECT_EQ(diagnostics(), "Showing folder level 1");
     desktop.release();
-    app->closeTree();
+    app->cascade().closeTree();
   }
 }
 
@@ -56,39 +58,39 @@ TEST_F(Cascade, DeeperCardsStandBesideTheirRowAndFlipAtTheEdge) {
   const Rect row = rowOnScreen(0, 1);
   EXPECT_EQ(frameOf(1).minX(), row.maxX() + 2);
   EXPECT_EQ(frameOf(1).maxY(), row.maxY() + 4);
-  EXPECT_EQ(app->diagnostics, "Showing folder level 2");
+  EXPECT_EQ(diagnostics(), "Showing folder level 2");
 
   // A narrow screen: the third card has no room on the right and flips to the left, and
   // the fourth keeps the new side although the right would have room again.
-  app->closeTree();
+  app->cascade().closeTree();
   desktop.setScreens({{{{0, 0}, {800, 900}}, {{0, 0}, {800, 875}}}});
   openAt(root, {300, 500});
   dwellOn(0, 1);
-  EXPECT_FALSE(app->leftward);
+  EXPECT_FALSE(app->cascade().leftward());
   dwellOn(1, 0); // Juniper: 499 + 174 + 2 + 174 would pass 800
   ASSERT_EQ(cards(), 3u);
-  EXPECT_TRUE(app->leftward);
+  EXPECT_TRUE(app->cascade().leftward());
   EXPECT_EQ(frameOf(2).maxX(), rowOnScreen(1, 0).minX() - 2);
   dwellOn(2, 1); // 2026
   ASSERT_EQ(cards(), 4u);
-  EXPECT_TRUE(app->leftward);
+  EXPECT_TRUE(app->cascade().leftward());
   EXPECT_EQ(frameOf(3).maxX(), rowOnScreen(2, 1).minX() - 2);
   dwellOn(3, 0); // Invoices, a folder of files: no room on the left, so back to the right
   ASSERT_EQ(cards(), 5u);
-  EXPECT_FALSE(app->leftward);
+  EXPECT_FALSE(app->cascade().leftward());
   EXPECT_EQ(frameOf(4).minX(), rowOnScreen(3, 0).maxX() + 2);
   EXPECT_EQ(frameOf(4).size.width, 222) << "a file card grows away from its row";
-  EXPECT_EQ(app->diagnostics, "Showing folder level 5");
+  EXPECT_EQ(diagnostics(), "Showing folder level 5");
 }
 
 TEST_F(Cascade, NoRoomMeansNoCardButTheWatcherStillCloses) {
   desktop.setScreens({{{{0, 0}, {150, 900}}, {{0, 0}, {150, 875}}}});
   openAt(root, {75, 500});
   EXPECT_EQ(cards(), 0u);
-  EXPECT_TRUE(app->finderRoot);
+  EXPECT_NE(app->cascade().state(), closed);
   desktop.release();
   loop.advance(0.45);
-  EXPECT_FALSE(app->finderRoot);
+  EXPECT_EQ(app->cascade().state(), closed);
 }
 
 TEST_F(Cascade, PagesFollowTheScreenHeight) {
@@ -102,7 +104,7 @@ TEST_F(Cascade, PagesFollowTheScreenHeight) {
     ASSERT_EQ(cards(), 1u) << c.height;
     EXPECT_EQ(card(0).page, c.page) << c.height;
     desktop.release();
-    app->closeTree();
+    app->cascade().closeTree();
   }
 }
 
@@ -116,7 +118,7 @@ TEST_F(Cascade, AFolderOfFilesShowsSevenFileRowsInAWiderCard) {
   EXPECT_EQ(card(0).rows[0].folder->path(), files.path());
   EXPECT_EQ(frameOf(0).size.width, 222);
   EXPECT_EQ(frameOf(0).maxX(), 1000 - 23);
-  app->closeTree();
+  app->cascade().closeTree();
 
   // Little room on the right: as wide as there is room.
   desktop.setScreens({{{{0, 0}, {400, 900}}, {{0, 0}, {400, 875}}}});
@@ -129,21 +131,21 @@ TEST_F(Cascade, AnEmptyOrFailedFirstFolderCloses) {
   const Url empty = tree_("empty", {});
   openAt(empty, {400, 500});
   EXPECT_EQ(cards(), 0u);
-  EXPECT_FALSE(app->finderRoot);
-  EXPECT_NE(app->diagnostics, "Folder access failed");
+  EXPECT_EQ(app->cascade().state(), closed);
+  EXPECT_NE(diagnostics(), "Folder access failed");
 
   makeLink(root.path(), tmp / "link");
   openAt(Url::file(tmp / "link", true), {400, 500});
   EXPECT_EQ(cards(), 0u);
-  EXPECT_FALSE(app->finderRoot);
-  EXPECT_EQ(app->diagnostics, "Folder access failed");
+  EXPECT_EQ(app->cascade().state(), closed);
+  EXPECT_EQ(diagnostics(), "Folder access failed");
 }
 
 TEST_F(Cascade, DwellOpensOnlyTheLastHoveredRow) {
   openAt(root, {400, 500});
-  app->hover(card(0), Destination::Hit::row(0));
+  app->cascade().hover(card(0), Destination::Hit::row(0));
   loop.advance(0.1);
-  app->hover(card(0), Destination::Hit::row(1));
+  app->cascade().hover(card(0), Destination::Hit::row(1));
   loop.advance(0.1);
   loop.drain();
   EXPECT_EQ(cards(), 1u) << "0.18 s after the second hover have not passed";
@@ -155,9 +157,9 @@ TEST_F(Cascade, DwellOpensOnlyTheLastHoveredRow) {
 
 TEST_F(Cascade, TheSameHoverTwiceRestartsNoTimer) {
   openAt(root, {400, 500});
-  app->hover(card(0), Destination::Hit::row(1));
+  app->cascade().hover(card(0), Destination::Hit::row(1));
   loop.advance(0.1);
-  app->hover(card(0), Destination::Hit::row(1));
+  app->cascade().hover(card(0), Destination::Hit::row(1));
   loop.advance(0.09);
   loop.drain();
   EXPECT_EQ(cards(), 2u);
@@ -169,19 +171,19 @@ TEST_F(Cascade, TheStripClosesDeeperCardsAndAnOpenRowOpensNothing) {
   dwellOn(1, 0);
   ASSERT_EQ(cards(), 3u);
   // The row that leads to the open card: selected, and nothing new opens.
-  app->hover(card(1), Destination::Hit::row(0));
+  app->cascade().hover(card(1), Destination::Hit::row(0));
   EXPECT_EQ(card(1).selected(), 0);
   loop.advance(0.3);
   loop.drain();
   EXPECT_EQ(cards(), 3u);
-  EXPECT_EQ(app->dwell->valid(), false);
-  app->hover(card(0), Destination::Hit::currentFolder());
+  EXPECT_EQ(app->cascade().dwelling(), false);
+  app->cascade().hover(card(0), Destination::Hit::currentFolder());
   EXPECT_EQ(cards(), 1u);
   EXPECT_TRUE(card(0).overCurrentFolder());
   // A file row selects nothing and keeps deeper cards.
   dwellOn(0, 1);
   dwellOn(1, 1); // Northwind, a folder of files
-  app->hover(card(2), Destination::Hit::row(0));
+  app->cascade().hover(card(2), Destination::Hit::row(0));
   EXPECT_EQ(card(2).selected(), std::nullopt);
   loop.advance(0.3);
   EXPECT_EQ(cards(), 3u);
@@ -190,19 +192,19 @@ TEST_F(Cascade, TheStripClosesDeeperCardsAndAnOpenRowOpensNothing) {
 TEST_F(Cascade, LeavingClosesUnlessAnotherCardIsEntered) {
   openAt(root, {400, 500});
   dwellOn(0, 1);
-  app->hover(card(1), std::nullopt);
-  app->exit(card(1));
+  app->cascade().hover(card(1), std::nullopt);
+  app->cascade().exit(card(1));
   EXPECT_EQ(card(0).selected(), 1) << "the row that leads to the open card stays marked";
   loop.advance(0.3);
-  app->hover(card(0), std::nullopt);
+  app->cascade().hover(card(0), std::nullopt);
   loop.advance(0.3);
   EXPECT_EQ(cards(), 2u);
-  app->exit(card(0));
+  app->cascade().exit(card(0));
   loop.advance(0.41);
   EXPECT_EQ(cards(), 2u);
   loop.advance(0.02);
   EXPECT_EQ(cards(), 0u);
-  EXPECT_FALSE(app->finderRoot);
+  EXPECT_EQ(app->cascade().state(), closed);
 }
 
 TEST_F(Cascade, ReleaseClosesAfterAMomentAndDriftAtOnce) {
@@ -231,33 +233,53 @@ TEST_F(Cascade, ReleaseClosesAfterAMomentAndDriftAtOnce) {
 TEST_F(Cascade, ALateListingIsIgnoredAndLevelsAreReportedAgain) {
   openAt(root, {400, 500});
   loop.hold(SimLoop::globalLabel);
-  app->hover(card(0), Destination::Hit::row(1));
+  app->cascade().hover(card(0), Destination::Hit::row(1));
   loop.advance(0.2);
   ASSERT_EQ(cards(), 2u);
   EXPECT_FALSE(shown(1));
-  app->hover(card(0), Destination::Hit::currentFolder()); // cut back before the listing
+  app->cascade().hover(card(0), Destination::Hit::currentFolder()); // cut back before the listing
   loop.release(SimLoop::globalLabel);
   loop.drain();
   EXPECT_EQ(cards(), 1u);
-  EXPECT_EQ(app->diagnostics, "Showing folder level 1");
+  EXPECT_EQ(diagnostics(), "Showing folder level 1");
   dwellOn(0, 1);
-  EXPECT_EQ(app->diagnostics, "Showing folder level 2");
-  app->hover(card(0), Destination::Hit::currentFolder());
+  EXPECT_EQ(diagnostics(), "Showing folder level 2");
+  app->cascade().hover(card(0), Destination::Hit::currentFolder());
   dwellOn(0, 1);
-  EXPECT_EQ(app->diagnostics, "Showing folder level 2");
+  EXPECT_EQ(diagnostics(), "Showing folder level 2");
+}
+
+TEST_F(Cascade, ItsLifeIsOneStateAtATime) {
+  using State = tallowmere::Cascade::State;
+  EXPECT_EQ(app->cascade().state(), State::closed);
+  openAt(root, {400, 500});
+  EXPECT_EQ(app->cascade().state(), State::open);
+  desktop.release();
+  loop.advance(0.1); // the watcher sees the button up
+  EXPECT_EQ(app->cascade().state(), State::released);
+  EXPECT_FALSE(app->cascade().completed());
+  const Url from = tree_("from", {"a.txt"});
+  ASSERT_TRUE(app->cascade().accept(from.appendingFile("a.txt"), root.appendingFolder("Notes"),
+                                    DragOperation::copy));
+  EXPECT_EQ(app->cascade().state(), State::filing);
+  EXPECT_TRUE(app->cascade().completed());
+  loop.drain();
+  loop.advance(0.66); // the close after a filed drop
+  EXPECT_EQ(app->cascade().state(), State::closed);
+  EXPECT_FALSE(app->cascade().completed());
 }
 
 TEST_F(Cascade, NothingOpensWhileBusyOrOpen) {
-  app->busy = true;
+  holdWorkWithoutCascade();
   openAt(root, {400, 500});
   EXPECT_EQ(cards(), 0u);
-  app->busy = false;
+  finishWork();
   openAt(root, {400, 500});
   openAt(tree_("other", {"x"}), {400, 500});
   EXPECT_EQ(card(0).folder->path(), root.path());
-  EXPECT_TRUE(app->probe->occupied());
-  app->closeTree();
-  EXPECT_FALSE(app->probe->occupied());
+  EXPECT_TRUE(app->probe()->occupied());
+  app->cascade().closeTree();
+  EXPECT_FALSE(app->probe()->occupied());
 }
 
 } // namespace

@@ -66,98 +66,98 @@ TEST_F(Drop, TheOperationFollowsTheSourceAndTheSettings) {
     drag.items = c.items;
     drag.fileURL = c.fileURL;
     drag.mask = c.mask;
-    app->copyOnly = c.copyOnly;
+    app->saveCopy(c.copyOnly);
     services.setModifiers(c.option ? Modifier::option : 0);
-    EXPECT_EQ(app->operation(drag), c.offered) << c.what;
+    EXPECT_EQ(app->cascade().operation(drag), c.offered) << c.what;
   }
   FakeDrag drag;
   services.setModifiers(0);
-  app->copyOnly = false;
-  app->busy = true;
-  EXPECT_EQ(app->operation(drag), none) << "busy";
-  app->busy = false;
-  app->closeTree();
-  EXPECT_EQ(app->operation(drag), none) << "no cascade";
+  app->saveCopy(false);
+  holdWork(dest());
+  EXPECT_EQ(app->cascade().operation(drag), none) << "busy";
+  finishWork();
+  app->cascade().closeTree();
+  EXPECT_EQ(app->cascade().operation(drag), none) << "no cascade";
 }
 
 TEST_F(Drop, RefusalsChangeNothing) {
-  EXPECT_FALSE(app->accept(item(), dest(), DragOperation::none));
-  EXPECT_FALSE(app->accept(item(), Url::file("/", true), DragOperation::move));
-  app->busy = true;
-  EXPECT_FALSE(app->accept(item(), dest(), DragOperation::move));
-  app->busy = false;
-  app->closeTree();
-  EXPECT_FALSE(app->accept(item(), dest(), DragOperation::move));
-  EXPECT_FALSE(app->completed);
+  EXPECT_FALSE(app->cascade().accept(item(), dest(), DragOperation::none));
+  EXPECT_FALSE(app->cascade().accept(item(), Url::file("/", true), DragOperation::move));
+  holdWork(dest());
+  EXPECT_FALSE(app->cascade().accept(item(), dest(), DragOperation::move));
+  finishWork();
+  app->cascade().closeTree();
+  EXPECT_FALSE(app->cascade().accept(item(), dest(), DragOperation::move));
+  EXPECT_FALSE(app->cascade().completed());
   EXPECT_TRUE(std::filesystem::exists(item().path()));
 }
 
 TEST_F(Drop, AMoveIsFiledKeptAndTheCascadeClosesAfterwards) {
   dwellOn(0, 0); // Dest opens as the next card
   dwellOn(1, 0); // and Inner below it
-  ASSERT_EQ(app->views.size(), 3u);
-  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::generic));
-  EXPECT_EQ(app->views.size(), 2u) << "the cards below the destination's own close";
-  EXPECT_TRUE(app->busy);
-  EXPECT_TRUE(app->completed);
-  EXPECT_EQ(app->diagnostics, "Moving\u2026");
-  EXPECT_FALSE(app->accept(from.appendingFile("other"), dest(), DragOperation::move))
+  ASSERT_EQ(app->cascade().views().size(), 3u);
+  ASSERT_TRUE(app->cascade().accept(item(), dest(), DragOperation::generic));
+  EXPECT_EQ(app->cascade().views().size(), 2u) << "the cards below the destination's own close";
+  EXPECT_TRUE(app->filer().busy());
+  EXPECT_TRUE(app->cascade().completed());
+  EXPECT_EQ(diagnostics(), "Moving\u2026");
+  EXPECT_FALSE(app->cascade().accept(from.appendingFile("other"), dest(), DragOperation::move))
       << "a second drop waits for the first";
   loop.drain();
-  EXPECT_FALSE(app->busy);
-  EXPECT_EQ(app->diagnostics, "Moved file");
-  ASSERT_TRUE(app->receipt);
-  EXPECT_TRUE(app->receipt->moved());
-  EXPECT_EQ(app->lastResult->path(), dest().path() + "/report.txt");
+  EXPECT_FALSE(app->filer().busy());
+  EXPECT_EQ(diagnostics(), "Moved file");
+  ASSERT_TRUE(app->filer().receipt());
+  EXPECT_TRUE(app->filer().receipt()->moved());
+  EXPECT_EQ(app->filer().lastResult()->path(), dest().path() + "/report.txt");
   EXPECT_TRUE(std::filesystem::exists(dest().path() + "/report.txt"));
   loop.advance(0.64);
-  EXPECT_EQ(app->views.size(), 2u);
+  EXPECT_EQ(app->cascade().views().size(), 2u);
   loop.advance(0.02);
-  EXPECT_TRUE(app->views.empty());
-  EXPECT_FALSE(app->completed);
+  EXPECT_TRUE(app->cascade().views().empty());
+  EXPECT_FALSE(app->cascade().completed());
 }
 
 TEST_F(Drop, ASlowTransferClosesTheCascadeButStillReports) {
   loop.hold(SimLoop::globalLabel);
-  ASSERT_TRUE(app->accept(from.appendingFolder("Project"), dest(), DragOperation::copy));
-  EXPECT_EQ(app->diagnostics, "Copying\u2026");
+  ASSERT_TRUE(app->cascade().accept(from.appendingFolder("Project"), dest(), DragOperation::copy));
+  EXPECT_EQ(diagnostics(), "Copying\u2026");
   loop.advance(0.79);
-  EXPECT_FALSE(app->views.empty());
+  EXPECT_FALSE(app->cascade().views().empty());
   loop.advance(0.02);
-  EXPECT_TRUE(app->views.empty());
+  EXPECT_TRUE(app->cascade().views().empty());
   loop.release(SimLoop::globalLabel);
   loop.drain();
-  EXPECT_EQ(app->diagnostics, "Copied folder");
-  ASSERT_TRUE(app->receipt);
-  EXPECT_FALSE(app->receipt->moved());
+  EXPECT_EQ(diagnostics(), "Copied folder");
+  ASSERT_TRUE(app->filer().receipt());
+  EXPECT_FALSE(app->filer().receipt()->moved());
   EXPECT_EQ(readFile(dest().path() + "/Project/inside.txt"), "inside");
 }
 
 TEST_F(Drop, AFailedTransferAlertsAndKeepsThePreviousReceipt) {
-  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::move));
+  ASSERT_TRUE(app->cascade().accept(item(), dest(), DragOperation::move));
   loop.drain();
-  const auto kept = app->receipt;
+  const auto kept = app->filer().receipt();
   ASSERT_TRUE(kept);
   openAt(root, {400, 500});
   writeFile(tmp / "from/report.txt", "again");
-  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::move));
+  ASSERT_TRUE(app->cascade().accept(item(), dest(), DragOperation::move));
   loop.drain();
-  EXPECT_EQ(app->diagnostics, "Transfer failed");
+  EXPECT_EQ(diagnostics(), "Transfer failed");
   ASSERT_EQ(services.alerts().size(), 1u);
   EXPECT_EQ(services.alerts()[0].title, "Tallowmere");
   EXPECT_EQ(services.alerts()[0].text,
             "\u201Creport.txt\u201D already exists in Dest. Nothing was replaced.");
-  EXPECT_TRUE(app->views.empty());
-  EXPECT_EQ(app->receipt->output(), kept->output());
-  EXPECT_FALSE(app->busy);
+  EXPECT_TRUE(app->cascade().views().empty());
+  EXPECT_EQ(app->filer().receipt()->output(), kept->output());
+  EXPECT_FALSE(app->filer().busy());
 }
 
 TEST_F(Drop, AFileCardShowsTheFiledItemAsItsFirstRow) {
   dwellOn(0, 1); // Files: a card of file rows
-  ASSERT_EQ(app->views.size(), 2u);
+  ASSERT_EQ(app->cascade().views().size(), 2u);
   const auto files = root.appendingFolder("Files");
   const std::size_t rows = card(1).rows.size();
-  ASSERT_TRUE(app->accept(item(), files, DragOperation::move));
+  ASSERT_TRUE(app->cascade().accept(item(), files, DragOperation::move));
   loop.drain();
   EXPECT_EQ(card(1).rows.size(), rows);
   EXPECT_EQ(card(1).rows[0].title, "report.txt");
@@ -168,59 +168,65 @@ TEST_F(Drop, AFileCardShowsTheFiledItemAsItsFirstRow) {
 }
 
 TEST_F(Drop, ADropThatCannotBeVerifiedCannotBeUndone) {
-  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::move));
+  ASSERT_TRUE(app->cascade().accept(item(), dest(), DragOperation::move));
   loop.drain();
-  ASSERT_TRUE(app->receipt);
+  ASSERT_TRUE(app->filer().receipt());
 
   // The same road, with the read of the filed item failing after the rename.
   FaultyFileSystem faulty(fs);
   const auto other = App::create({loop, desktop, tree, faulty, panels, bar, services, windows});
   other->applicationDidFinishLaunching();
   desktop.press({400, 500});
-  other->probeOpen(root, {400, 500});
+  other->cascade().probeOpen(root, {400, 500});
   loop.drain();
+  // An earlier drop of its own, which can be undone.
+  writeFile(tmp / "from/first.txt");
+  ASSERT_TRUE(
+      other->cascade().accept(from.appendingFile("first.txt"), dest(), DragOperation::move));
+  loop.drain();
+  ASSERT_TRUE(other->filer().receipt());
   writeFile(tmp / "from/second.txt");
   faulty.before(FaultyFileSystem::Call::renameExclusive, "/second.txt",
                 [&](FaultyFileSystem::Call, const std::string&) {
                   faulty.fail(FaultyFileSystem::Call::status, "/Dest/second.txt", EIO);
                 });
-  other->receipt = app->receipt;
-  ASSERT_TRUE(other->accept(from.appendingFile("second.txt"), dest(), DragOperation::move));
+  ASSERT_TRUE(
+      other->cascade().accept(from.appendingFile("second.txt"), dest(), DragOperation::move));
   loop.drain();
-  EXPECT_EQ(other->diagnostics, "Moved file. Undo unavailable");
-  EXPECT_FALSE(other->receipt) << "the earlier receipt is not undone instead";
-  other->closeTree();
+  EXPECT_EQ(other->statusMenu().diagnostics(), "Moved file. Undo unavailable");
+  EXPECT_FALSE(other->filer().receipt()) << "the earlier receipt is not undone instead";
+  other->cascade().closeTree();
 }
 
 TEST_F(Drop, UndoMovesBackOrTrashesAndRefusesWhatChanged) {
-  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::move));
+  ASSERT_TRUE(app->cascade().accept(item(), dest(), DragOperation::move));
   loop.drain();
-  app->undo();
-  EXPECT_EQ(app->diagnostics, "Restoring\u2026");
-  EXPECT_TRUE(app->busy);
+  app->filer().undo();
+  EXPECT_EQ(diagnostics(), "Restoring\u2026");
+  EXPECT_TRUE(app->filer().busy());
   loop.drain();
-  EXPECT_EQ(app->diagnostics, "Move undone");
-  EXPECT_FALSE(app->receipt);
-  EXPECT_EQ(app->lastResult->path(), item().path());
+  EXPECT_EQ(diagnostics(), "Move undone");
+  EXPECT_FALSE(app->filer().receipt());
+  EXPECT_EQ(app->filer().lastResult()->path(), item().path());
   EXPECT_TRUE(std::filesystem::exists(item().path()));
-  app->revealLast();
+  app->filer().reveal();
   ASSERT_EQ(services.revealed().size(), 1u);
   EXPECT_EQ(services.revealed()[0], std::vector<std::string>{item().path()});
-  app->undo(); // nothing left to undo
-  EXPECT_EQ(app->diagnostics, "Move undone");
+  app->filer().undo(); // nothing left to undo
+  EXPECT_EQ(diagnostics(), "Move undone");
 
   // A copy whose copy was changed is kept, and the receipt with it.
   openAt(root, {400, 500});
-  ASSERT_TRUE(app->accept(from.appendingFolder("Project"), dest(), DragOperation::copy));
+  ASSERT_TRUE(app->cascade().accept(from.appendingFolder("Project"), dest(), DragOperation::copy));
   loop.drain();
   writeFile(dest().path() + "/Project/.hidden", "added");
-  app->undo();
-  EXPECT_EQ(app->diagnostics, "Checking copy\u2026");
+  app->filer().undo();
+  EXPECT_EQ(diagnostics(), "Checking copy\u2026");
   loop.drain();
-  EXPECT_EQ(app->diagnostics, "Undo cancelled");
+  EXPECT_EQ(diagnostics(), "Undo cancelled");
   EXPECT_EQ(services.alerts().back().text,
             "The copy changed after the drop. It has been left in place.");
-  EXPECT_TRUE(app->receipt);
+  EXPECT_TRUE(app->filer().receipt());
   EXPECT_TRUE(std::filesystem::exists(dest().path() + "/Project/.hidden"));
 }
 
@@ -228,16 +234,16 @@ TEST_F(Drop, AnUntouchedCopyGoesToTheTrash) {
   const std::string data = tmp / "data";
   makeFolders(data);
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-  ASSERT_TRUE(app->accept(item(), dest(), DragOperation::copy));
+  ASSERT_TRUE(app->cascade().accept(item(), dest(), DragOperation::copy));
   loop.drain();
-  EXPECT_EQ(app->diagnostics, "Copied file");
-  app->undo();
+  EXPECT_EQ(diagnostics(), "Copied file");
+  app->filer().undo();
   loop.drain();
-  EXPECT_EQ(app->diagnostics, "Copy moved to Trash");
-  EXPECT_FALSE(app->lastResult);
+  EXPECT_EQ(diagnostics(), "Copy moved to Trash");
+  EXPECT_FALSE(app->filer().lastResult());
   EXPECT_FALSE(std::filesystem::exists(dest().path() + "/report.txt"));
   EXPECT_TRUE(std::filesystem::exists(data + "/Trash/files/report.txt"));
-  EXPECT_FALSE(bar.item()->open().items[3]->enabled) << "nothing left to reveal";
+  EXPECT_FALSE(menuItem("Reveal Last Drop").enabled) << "nothing left to reveal";
 }
 
 TEST_F(Drop, ThePracticeFolderIsMadeAnewAndOpened) {

@@ -34,10 +34,10 @@ TEST_F(Ending, WithNothingRunningTheProgramEndsAtOnce) {
 TEST_F(Ending, ACopyIsRolledBackAndTheProgramEndsOnceItCameBack) {
   const TreeImage source = imageOf(tmp / "from");
   loop.hold(SimLoop::globalLabel);
-  ASSERT_TRUE(app->accept(from.appendingFolder("Project"), dest(), DragOperation::copy));
+  ASSERT_TRUE(app->cascade().accept(from.appendingFolder("Project"), dest(), DragOperation::copy));
   app->terminateRequested();
   EXPECT_EQ(services.terminations(), 0u) << "the copy's own cleanup must run first";
-  EXPECT_TRUE(app->busy);
+  EXPECT_TRUE(app->filer().busy());
   app->quit();
   EXPECT_EQ(services.terminations(), 0u);
 
@@ -45,7 +45,7 @@ TEST_F(Ending, ACopyIsRolledBackAndTheProgramEndsOnceItCameBack) {
   loop.drain();
   EXPECT_EQ(services.terminations(), 1u);
   EXPECT_TRUE(services.alerts().empty()) << "no alert stands in the way of the end";
-  EXPECT_FALSE(app->busy);
+  EXPECT_FALSE(app->filer().busy());
   EXPECT_EQ(entryNames(dest().path()), std::vector<std::string>{})
       << "neither the copy nor its staging folder stays";
   EXPECT_EQ(imageOf(tmp / "from"), source);
@@ -53,7 +53,7 @@ TEST_F(Ending, ACopyIsRolledBackAndTheProgramEndsOnceItCameBack) {
 
 TEST_F(Ending, AMoveFinishesAndThenTheProgramEnds) {
   loop.hold(SimLoop::globalLabel);
-  ASSERT_TRUE(app->accept(from.appendingFile("report.txt"), dest(), DragOperation::move));
+  ASSERT_TRUE(app->cascade().accept(from.appendingFile("report.txt"), dest(), DragOperation::move));
   app->terminateRequested();
   EXPECT_EQ(services.terminations(), 0u);
   loop.release(SimLoop::globalLabel);
@@ -63,12 +63,12 @@ TEST_F(Ending, AMoveFinishesAndThenTheProgramEnds) {
 }
 
 TEST_F(Ending, AnUndoFinishesAndThenTheProgramEnds) {
-  ASSERT_TRUE(app->accept(from.appendingFile("report.txt"), dest(), DragOperation::move));
+  ASSERT_TRUE(app->cascade().accept(from.appendingFile("report.txt"), dest(), DragOperation::move));
   loop.drain();
-  ASSERT_TRUE(app->receipt);
+  ASSERT_TRUE(app->filer().receipt());
   loop.hold(SimLoop::globalLabel);
-  app->undo();
-  ASSERT_TRUE(app->busy);
+  app->filer().undo();
+  ASSERT_TRUE(app->filer().busy());
   app->terminateRequested();
   EXPECT_EQ(services.terminations(), 0u);
   loop.release(SimLoop::globalLabel);

@@ -32,8 +32,8 @@ TEST_F(AppTest, ARemovableReadOnlyDiskStopsTheLaunch) {
     if (!c.launches) {
       ASSERT_EQ(own.alerts().size(), 1u);
       EXPECT_EQ(own.alerts()[0], (SimServices::Alert{"Tallowmere", copyFirst}));
-      EXPECT_EQ(launched->trustTimer, nullptr);
-      EXPECT_FALSE(launched->probe->enabled());
+      EXPECT_FALSE(launched->rechecksTrust());
+      EXPECT_FALSE(launched->probe()->enabled());
     }
   }
 }
@@ -41,9 +41,9 @@ TEST_F(AppTest, ARemovableReadOnlyDiskStopsTheLaunch) {
 TEST_F(AppTest, LaunchReadsAlwaysCopyAndListensWhenTrusted) {
   services.setBoolDefault("alwaysCopy", true);
   launch();
-  EXPECT_TRUE(app->copyOnly);
-  EXPECT_TRUE(app->probe->enabled());
-  EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
+  EXPECT_TRUE(app->copyOnly());
+  EXPECT_TRUE(app->probe()->enabled());
+  EXPECT_EQ(diagnostics(), "Listening for Finder drags");
   EXPECT_EQ(tooltip(), "Tallowmere \u00B7 Listening for Finder drags");
   EXPECT_EQ(bar.item()->symbol(), "folder.badge.plus");
   EXPECT_EQ(bar.item()->description(), "Tallowmere");
@@ -52,39 +52,39 @@ TEST_F(AppTest, LaunchReadsAlwaysCopyAndListensWhenTrusted) {
 TEST_F(AppTest, TrustAndPauseDecideWhatWatches) {
   desktop.setTrusted(false);
   launch();
-  EXPECT_EQ(app->diagnostics, "Accessibility needed");
+  EXPECT_EQ(diagnostics(), "Accessibility needed");
   EXPECT_EQ(bar.item()->symbol(), "folder.badge.questionmark");
-  EXPECT_FALSE(app->probe->enabled());
+  EXPECT_FALSE(app->probe()->enabled());
   EXPECT_EQ(bar.item()->item("Pause Finder Hover"), nullptr);
 
   desktop.setTrusted(true);
   loop.advance(1.25);
-  EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
-  EXPECT_TRUE(app->probe->enabled());
+  EXPECT_EQ(diagnostics(), "Listening for Finder drags");
+  EXPECT_TRUE(app->probe()->enabled());
 
   EXPECT_TRUE(bar.item()->choose("Pause Finder Hover"));
-  EXPECT_EQ(app->diagnostics, "Paused");
+  EXPECT_EQ(diagnostics(), "Paused");
   EXPECT_EQ(bar.item()->symbol(), "pause.circle");
-  EXPECT_FALSE(app->probe->enabled());
+  EXPECT_FALSE(app->probe()->enabled());
   EXPECT_NE(bar.item()->item("Resume Finder Hover"), nullptr);
 
   // Trust lost while paused: the pause survives it.
   desktop.setTrusted(false);
   loop.advance(1.25);
-  EXPECT_EQ(app->diagnostics, "Accessibility needed");
-  EXPECT_TRUE(app->paused);
+  EXPECT_EQ(diagnostics(), "Accessibility needed");
+  EXPECT_TRUE(app->paused());
   EXPECT_EQ(bar.item()->item("Resume Finder Hover"), nullptr);
   desktop.setTrusted(true);
   loop.advance(1.25);
-  EXPECT_EQ(app->diagnostics, "Paused");
+  EXPECT_EQ(diagnostics(), "Paused");
 }
 
 TEST_F(AppTest, AnUnchangedTrustChangesNothing) {
   launch();
-  app->note("Showing folder level 1");
+  app->statusMenu().note("Showing folder level 1");
   const auto menu = bar.item()->menu();
   loop.advance(1.25 * 3);
-  EXPECT_EQ(app->diagnostics, "Showing folder level 1");
+  EXPECT_EQ(diagnostics(), "Showing folder level 1");
   EXPECT_EQ(bar.item()->menu(), menu) << "the menu was rebuilt";
 }
 
@@ -99,7 +99,7 @@ TEST_F(AppTest, MissingSymbolsFallBackAndAButtonlessItemStillHasAMenu) {
   other->applicationDidFinishLaunching();
   EXPECT_EQ(plain.item()->symbol(), std::nullopt);
   EXPECT_EQ(plain.item()->tooltip(), "");
-  EXPECT_EQ(other->diagnostics, "Listening for Finder drags");
+  EXPECT_EQ(other->statusMenu().diagnostics(), "Listening for Finder drags");
   EXPECT_NE(plain.item()->item("Quit Tallowmere"), nullptr);
 }
 
@@ -107,23 +107,23 @@ TEST_F(AppTest, ReopeningOpensTheMenuAndQuitWaitsForWork) {
   launch();
   EXPECT_TRUE(app->applicationShouldHandleReopen(false));
   EXPECT_EQ(bar.item()->opened(), 1u);
-  app->busy = true;
+  holdWorkWithoutCascade();
   app->quit();
   EXPECT_EQ(services.terminations(), 0u);
-  app->busy = false;
+  finishWork();
   EXPECT_TRUE(bar.item()->choose("Quit Tallowmere"));
   EXPECT_EQ(services.terminations(), 1u);
 }
 
 TEST_F(AppTest, ProbeClosuresHoldTheAppWeakly) {
   launch();
-  const auto probe = app->probe;
-  app->busy = true;
+  const auto probe = app->probe();
+  holdWorkWithoutCascade();
   EXPECT_TRUE(probe->occupied());
-  app->busy = false;
+  finishWork();
   EXPECT_FALSE(probe->occupied());
   probe->status("No Finder file type offered");
-  EXPECT_EQ(app->diagnostics, "No Finder file type offered");
+  EXPECT_EQ(diagnostics(), "No Finder file type offered");
   app.reset();
   EXPECT_TRUE(probe->occupied()) << "a gone controller wants no hit tests";
   probe->status("ignored");
@@ -149,7 +149,7 @@ TEST_F(AppTest, LaunchRemovesWhatAKilledCopyLeft) {
       << "nothing is removed on the main thread";
   loop.drain();
   EXPECT_EQ(entryNames(tmp / "Dest"), std::vector<std::string>{alike});
-  EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
+  EXPECT_EQ(diagnostics(), "Listening for Finder drags");
 }
 
 // The desktop learns trust later than the timer asks for it: the answer refreshes at once.
@@ -165,18 +165,18 @@ TEST_F(AppTest, TrustLearntLaterRefreshesAtOnce) {
     EXPECT_EQ(ownWindows.made(), 0u);
     desktop.announceTrust(true);
     EXPECT_EQ(ownWindows.made(), 0u) << "trusted, nothing is due";
-    EXPECT_TRUE(launched->probe->enabled());
+    EXPECT_TRUE(launched->probe()->enabled());
   }
   desktop.setTrusted(false);
   launch();
-  EXPECT_EQ(app->diagnostics, "Accessibility needed");
+  EXPECT_EQ(diagnostics(), "Accessibility needed");
   desktop.announceTrust(true);
-  EXPECT_TRUE(app->trust);
-  EXPECT_TRUE(app->probe->enabled());
-  EXPECT_EQ(app->diagnostics, "Listening for Finder drags");
+  EXPECT_TRUE(app->trusted());
+  EXPECT_TRUE(app->probe()->enabled());
+  EXPECT_EQ(diagnostics(), "Listening for Finder drags");
   desktop.announceTrust(false);
-  EXPECT_FALSE(app->probe->enabled());
-  EXPECT_EQ(app->diagnostics, "Accessibility needed");
+  EXPECT_FALSE(app->probe()->enabled());
+  EXPECT_EQ(diagnostics(), "Accessibility needed");
 
   // Told after the controller went, nothing happens.
   desktop.setTrustKnown(false);

@@ -39,15 +39,13 @@ TEST_F(AppTest, TheMenuFollowsTheReceiptBusyAndAlwaysCopy) {
   const Url root = tree_("root", {"Dest"});
   const auto dest = root.appendingFolder("Dest");
   openAt(root, {1000, 500});
-  ASSERT_TRUE(app->accept(from.appendingFile("report.txt"), dest, DragOperation::move));
-  EXPECT_FALSE(bar.item()->open().items[3]->enabled) << "busy";
-  EXPECT_FALSE(bar.item()->open().items[4]->enabled) << "busy";
+  ASSERT_TRUE(app->cascade().accept(from.appendingFile("report.txt"), dest, DragOperation::move));
+  EXPECT_FALSE(menuItem("Reveal Last Drop").enabled) << "busy";
+  EXPECT_FALSE(menuItem("Undo Last Move or Copy").enabled) << "busy";
   loop.drain();
-  const auto& after = bar.item()->open();
-  EXPECT_EQ(after.items[0]->title, "Moved file");
-  EXPECT_EQ(after.items[4]->title, "Undo Last Move");
-  EXPECT_TRUE(after.items[4]->enabled);
-  EXPECT_TRUE(after.items[3]->enabled);
+  EXPECT_FALSE(menuItem("Moved file").enabled) << "the status line";
+  EXPECT_TRUE(menuItem("Undo Last Move").enabled);
+  EXPECT_TRUE(menuItem("Reveal Last Drop").enabled);
 
   EXPECT_TRUE(bar.item()->choose("Always Copy"));
   EXPECT_TRUE(bar.item()->item("Always Copy")->checked);
@@ -63,25 +61,25 @@ TEST_F(AppTest, ASettingThatCannotBeStoredHoldsForTheRunAndIsToldOnce) {
   launch();
   services.setStorable(false);
   EXPECT_TRUE(bar.item()->choose("Always Copy"));
-  EXPECT_TRUE(app->copyOnly);
+  EXPECT_TRUE(app->copyOnly());
   EXPECT_TRUE(bar.item()->item("Always Copy")->checked);
-  EXPECT_EQ(app->diagnostics, "Settings could not be saved.");
+  EXPECT_EQ(diagnostics(), "Settings could not be saved.");
   EXPECT_EQ(tooltip(), "Tallowmere \u00B7 Settings could not be saved.");
-  EXPECT_EQ(bar.item()->open().items[0]->title, "Settings could not be saved.");
+  EXPECT_FALSE(menuItem("Settings could not be saved.").enabled) << "the status line";
 
-  app->note("Listening for Finder drags");
+  app->statusMenu().note("Listening for Finder drags");
   EXPECT_TRUE(bar.item()->choose("Always Copy"));
-  EXPECT_FALSE(app->copyOnly);
-  EXPECT_EQ(app->diagnostics, "Listening for Finder drags") << "told once";
+  EXPECT_FALSE(app->copyOnly());
+  EXPECT_EQ(diagnostics(), "Listening for Finder drags") << "told once";
   // The setup's own marks go the same way.
   services.setStorable(true);
   services.removeDefault("setupComplete");
   services.setStorable(false);
   app->showSetup();
-  EXPECT_TRUE(app->setup->flow->active);
-  app->setup->flow->step = SetupStep::ready;
-  app->setup->flow->finish();
-  EXPECT_FALSE(app->setup->flow->active);
+  EXPECT_TRUE(app->setup().flow->active);
+  app->setup().flow->step = SetupStep::ready;
+  app->setup().flow->finish();
+  EXPECT_FALSE(app->setup().flow->active);
   EXPECT_EQ(services.terminations(), 0u);
 }
 

@@ -25,14 +25,14 @@ protected:
     return windows.windows().empty() ? nullptr : windows.windows().back();
   }
   SetupScreen setupScreen() const { return std::get<SetupScreen>(window()->content()->screen()); }
-  SetupFlow& flow() const { return *app->setup->flow; }
-  bool occupied() const { return app->probe->occupied(); }
+  SetupFlow& flow() const { return *app->setup().flow; }
+  bool occupied() const { return app->probe()->occupied(); }
 };
 
 TEST_F(SetupWiring, TheFirstLaunchOpensSetupOnceTheStatusItemAndTrustTimerExist) {
   services.removeDefault("setupComplete");
   bool ready = false;
-  windows.onMake = [&] { ready = bar.item() != nullptr && app->trustTimer != nullptr; };
+  windows.onMake = [&] { ready = bar.item() != nullptr && app->rechecksTrust(); };
   launch();
   ASSERT_EQ(windows.made(), 1u);
   EXPECT_TRUE(ready);
@@ -130,7 +130,7 @@ TEST_F(SetupWiring, AlwaysCopyIsMirroredBothWays) {
 
   flow().step = SetupStep::ready;
   setupScreen().setAlwaysCopy(false);
-  EXPECT_FALSE(app->copyOnly);
+  EXPECT_FALSE(app->copyOnly());
   EXPECT_FALSE(services.boolDefault("alwaysCopy"));
   EXPECT_FALSE(bar.item()->item("Always Copy")->checked);
   EXPECT_FALSE(setupScreen().alwaysCopy);
@@ -175,7 +175,7 @@ TEST_F(SetupWiring, TheDesktopWideSwitchWaitsForThePress) {
   EXPECT_EQ(flow().step(), SetupStep::desktop);
 
   // Trust lost after the setup: the reconnect window asks again, only on its button.
-  app->setup->dismiss();
+  app->setup().dismiss();
   services.setBoolDefault("setupComplete", true);
   desktop.setTrusted(false);
   loop.advance(10);
@@ -207,8 +207,8 @@ TEST_F(SetupWiring, APracticeDropIsNicelyFiledAndFinishingCompletesTheSetup) {
   const Url from = tree_("from", {"Sample.txt"});
   const Url root = tree_("root", {"Invoices"});
   openAt(root, {1000, 500});
-  ASSERT_TRUE(app->accept(from.appendingFile("Sample.txt"), root.appendingFolder("Invoices"),
-                          DragOperation::move));
+  ASSERT_TRUE(app->cascade().accept(from.appendingFile("Sample.txt"),
+                                    root.appendingFolder("Invoices"), DragOperation::move));
   loop.drain();
   EXPECT_TRUE(flow().didDrop());
   EXPECT_EQ(setupScreen().title, "Nicely filed.");
@@ -267,7 +267,9 @@ TEST_F(SetupWiring, NoticesOpenFromTheMenuAndFromTheSetupWindow) {
   EXPECT_FALSE(item->action);
   ASSERT_NE(item->submenu, nullptr);
   ASSERT_EQ(item->submenu->items.size(), 2u);
-  item->submenu->items[1]->action(); // no terms.txt
+  const auto terms = titled(*item->submenu, "Terms of Use");
+  ASSERT_NE(terms, nullptr);
+  terms->action(); // no terms.txt
   ASSERT_EQ(services.alerts().size(), 1u);
   EXPECT_EQ(services.alerts()[0].text, "This copy of Tallowmere is missing its Terms of Use.");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace tallowmere::testing {
 namespace {
@@ -22,17 +23,24 @@ protected:
     world.showFolder(Url::file(practice, true));
   }
   std::string path(const std::string& below) const { return practice + "/" + below; }
+  // The item of the status menu with this title, as the user sees it on opening the menu.
+  std::shared_ptr<MenuItem> menuItem(const std::string& title) {
+    world.bar.item()->open();
+    const auto item = world.bar.item()->item(title);
+    if (!item) throw std::invalid_argument("no menu item " + title);
+    return item;
+  }
   bool saidEver(const std::string& text) const {
     return std::find(said.begin(), said.end(), text) != said.end();
   }
   // Down the cascade from the file manager's "Clients" to Juniper Studio/2026.
   void walkDown() {
     world.dragOnto("Sample.txt", "Clients");
-    ASSERT_EQ(world.app->views.size(), 1u) << world.status();
+    ASSERT_EQ(world.app->cascade().views().size(), 1u) << world.status();
     world.rest(0, "Juniper Studio", 0.25);
-    ASSERT_EQ(world.app->views.size(), 2u) << world.status();
+    ASSERT_EQ(world.app->cascade().views().size(), 2u) << world.status();
     world.rest(1, "2026", 0.25);
-    ASSERT_EQ(world.app->views.size(), 3u) << world.status();
+    ASSERT_EQ(world.app->cascade().views().size(), 3u) << world.status();
   }
 
   StateFolder state;
@@ -47,7 +55,7 @@ TEST_F(Road, OneDropFromPressToUndo) {
   EXPECT_TRUE(saidEver("Folder detected"));
   EXPECT_TRUE(saidEver("Showing folder level 1"));
   EXPECT_EQ(world.status(), "Showing folder level 3");
-  const Rect first = world.app->panels[0]->frame();
+  const Rect first = world.app->cascade().panels()[0]->frame();
   const Point opened = world.files->centre("Clients");
   EXPECT_EQ(first.minX(), opened.x + 23) << "the first card opens beside the pointer";
 
@@ -56,12 +64,12 @@ TEST_F(Road, OneDropFromPressToUndo) {
   EXPECT_EQ(world.status(), "Moved file");
   EXPECT_TRUE(std::filesystem::exists(path("Clients/Juniper Studio/2026/Invoices/Sample.txt")));
   EXPECT_FALSE(std::filesystem::exists(path("Sample.txt")));
-  ASSERT_TRUE(world.app->receipt);
-  EXPECT_FALSE(world.app->views.empty());
+  ASSERT_TRUE(world.app->filer().receipt());
+  EXPECT_FALSE(world.app->cascade().views().empty());
   world.wait(0.6);
-  EXPECT_FALSE(world.app->views.empty());
+  EXPECT_FALSE(world.app->cascade().views().empty());
   world.wait(0.1);
-  EXPECT_TRUE(world.app->views.empty()) << "closed 0.65 s after the drop";
+  EXPECT_TRUE(world.app->cascade().views().empty()) << "closed 0.65 s after the drop";
 
   EXPECT_TRUE(world.bar.item()->choose("Undo Last Move"));
   EXPECT_EQ(world.status(), "Restoring\u2026");
@@ -70,7 +78,7 @@ TEST_F(Road, OneDropFromPressToUndo) {
   EXPECT_TRUE(std::filesystem::exists(path("Sample.txt")));
   EXPECT_FALSE(std::filesystem::exists(path("Clients/Juniper Studio/2026/Invoices/Sample.txt")));
   EXPECT_TRUE(world.bar.item()->item("Reveal Last Drop")->enabled);
-  EXPECT_EQ(world.bar.item()->open().items[4]->title, "Undo Last Move or Copy");
+  EXPECT_NO_THROW(menuItem("Undo Last Move or Copy"));
 }
 
 TEST_F(Road, OptionCopiesAndAChangedFolderCopyIsKept) {
@@ -88,7 +96,7 @@ TEST_F(Road, OptionCopiesAndAChangedFolderCopyIsKept) {
   EXPECT_TRUE(world.bar.item()->choose("Undo Last Copy"));
   world.settle();
   EXPECT_EQ(world.status(), "Copy moved to Trash");
-  EXPECT_FALSE(world.bar.item()->open().items[3]->enabled) << "nothing left to reveal";
+  EXPECT_FALSE(menuItem("Reveal Last Drop")->enabled) << "nothing left to reveal";
 
   // A folder copied, then a hidden file added inside the copy: the undo keeps it.
   world.files->refresh();
@@ -111,8 +119,8 @@ TEST_F(Road, AMoveToAnotherVolumeFailsAndKeepsTheEarlierReceipt) {
   world.rest(2, "Invoices", 0.1);
   EXPECT_TRUE(world.release());
   world.wait(0.7);
-  ASSERT_TRUE(world.app->receipt);
-  const auto earlier = world.app->receipt->output();
+  ASSERT_TRUE(world.app->filer().receipt());
+  const auto earlier = world.app->filer().receipt()->output();
 
   SmallVolume usb(path("Clients/USB"), 1024); // another volume inside the practice tree
   if (!usb.mounted()) GTEST_SKIP() << "mounting a small volume needs the administrator";
@@ -120,16 +128,16 @@ TEST_F(Road, AMoveToAnotherVolumeFailsAndKeepsTheEarlierReceipt) {
   world.files->refresh();
   world.dragOnto("Sample Folder", "Clients");
   world.rest(0, "USB", 0.25);
-  ASSERT_EQ(world.app->views.size(), 2u) << world.status();
+  ASSERT_EQ(world.app->cascade().views().size(), 2u) << world.status();
   world.rest(1, "Inbox", 0.05);
   EXPECT_TRUE(world.release());
   EXPECT_EQ(world.status(), "Transfer failed");
   EXPECT_EQ(world.services.alerts().back().text,
             "Moves are limited to one volume. Choose Copy instead.");
-  EXPECT_TRUE(world.app->views.empty());
-  ASSERT_TRUE(world.app->receipt);
-  EXPECT_EQ(world.app->receipt->output(), earlier);
-  EXPECT_TRUE(world.bar.item()->open().items[4]->enabled) << "the earlier drop stays undoable";
+  EXPECT_TRUE(world.app->cascade().views().empty());
+  ASSERT_TRUE(world.app->filer().receipt());
+  EXPECT_EQ(world.app->filer().receipt()->output(), earlier);
+  EXPECT_TRUE(menuItem("Undo Last Move")->enabled) << "the earlier drop stays undoable";
   EXPECT_TRUE(std::filesystem::exists(path("Sample Folder/Notes/Welcome.txt")));
 }
 
@@ -139,17 +147,18 @@ TEST_F(Road, ASecondDropWaitsAndASlowOneClosesTheCascadeFirst) {
   world.rest(2, "Invoices", 0.05);
   EXPECT_TRUE(world.release());
   EXPECT_EQ(world.status(), "Moving\u2026");
-  EXPECT_FALSE(world.app->accept(Url::file(path("Sample Folder"), true),
-                                 Url::file(path("Clients/Archive"), true), DragOperation::move))
+  EXPECT_FALSE(world.app->cascade().accept(Url::file(path("Sample Folder"), true),
+                                           Url::file(path("Clients/Archive"), true),
+                                           DragOperation::move))
       << "a second drop is refused while the first runs";
   world.wait(0.75);
-  EXPECT_FALSE(world.app->views.empty());
+  EXPECT_FALSE(world.app->cascade().views().empty());
   world.wait(0.1);
-  EXPECT_TRUE(world.app->views.empty()) << "closed at 0.8 s while still running";
+  EXPECT_TRUE(world.app->cascade().views().empty()) << "closed at 0.8 s while still running";
   world.loop.release(SimLoop::globalLabel);
   world.settle();
   EXPECT_EQ(world.status(), "Moved file");
-  EXPECT_TRUE(world.app->receipt);
+  EXPECT_TRUE(world.app->filer().receipt());
 }
 
 TEST_F(Road, AFileCardShowsTheFiledItemWithNow) {
@@ -158,11 +167,11 @@ TEST_F(Road, AFileCardShowsTheFiledItemWithNow) {
   world.files->refresh();
   world.dragOnto("Sample.txt", "Clients");
   world.rest(0, "Northwind", 0.25);
-  ASSERT_EQ(world.app->views.size(), 2u);
-  const auto rows = world.app->views[1]->rows.size();
+  ASSERT_EQ(world.app->cascade().views().size(), 2u);
+  const auto rows = world.app->cascade().views()[1]->rows.size();
   world.rest(1, "one.txt", 0.05);
   EXPECT_TRUE(world.release());
-  const Destination& card = *world.app->views.at(1);
+  const Destination& card = *world.app->cascade().views().at(1);
   EXPECT_EQ(card.rows.size(), rows);
   EXPECT_EQ(card.rows[0].title, "Sample.txt");
   EXPECT_EQ(card.rows[0].date, "Now");

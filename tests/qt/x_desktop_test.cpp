@@ -141,7 +141,7 @@ struct XProgram : ::testing::Test {
     app = App::create({loop, desktop, tree, fs, panels, statusBar, services, windows});
   }
   void TearDown() override {
-    if (app) app->closeTree();
+    if (app) app->cascade().closeTree();
     app.reset();
     // Windows of the cascade go with the next turn of the loop.
     QCoreApplication::processEvents();
@@ -152,7 +152,7 @@ using XTray = XProgram;
 
 TEST_F(XTray, TheIconDocksWithItsTooltipAndItsMenuEndsTheProgram) {
   app->applicationDidFinishLaunching();
-  auto& item = dynamic_cast<QtStatusItem&>(*app->status);
+  auto& item = dynamic_cast<QtStatusItem&>(*app->statusMenu().item());
   std::optional<std::pair<int, int>> docked;
   ASSERT_TRUE(waitUntil([&] { return (docked = dockedIcon("qt_x_tests")).has_value(); }, 10000))
       << "the tray icon never docked";
@@ -262,11 +262,12 @@ struct XDrag : XProgram {
 
   // The first card, shown for the root folder beside the opening point.
   Destination& open() {
-    app->probeOpen(Url::file(root, true), opening);
+    app->cascade().probeOpen(Url::file(root, true), opening);
     EXPECT_TRUE(waitUntil([&] {
-      return app->views.size() == 1 && static_cast<QtPanel&>(*app->panels[0]).widget()->isVisible();
+      return app->cascade().views().size() == 1 &&
+             static_cast<QtPanel&>(*app->cascade().panels()[0]).widget()->isVisible();
     })) << "the card never showed";
-    return *app->views.at(0);
+    return *app->cascade().views().at(0);
   }
 
   // Where a point of the card lies on the X screen.
@@ -307,13 +308,14 @@ TEST_F(XDrag, ReleasedOnARowTheFileIsMovedThere) {
   Destination& card = open();
   pickUp();
   moveTo(onScreen(card, {card.rowFrame(1).midX(), card.rowFrame(1).midY()}));
-  ASSERT_TRUE(waitUntil([&] { return app->current == &card && card.selected() == 1; }))
+  ASSERT_TRUE(waitUntil([&] { return app->cascade().current() == &card && card.selected() == 1; }))
       << "the drag never reached the row";
   letGo();
-  ASSERT_TRUE(waitUntil([&] { return exists(root + "/Beta/Report.txt"); })) << app->diagnostics;
+  ASSERT_TRUE(waitUntil([&] { return exists(root + "/Beta/Report.txt"); }))
+      << app->statusMenu().diagnostics();
   EXPECT_FALSE(exists(item));
   EXPECT_TRUE(waitUntil([&] { return source->ended(); }));
-  EXPECT_TRUE(waitUntil([&] { return app->views.empty(); }));
+  EXPECT_TRUE(waitUntil([&] { return app->cascade().views().empty(); }));
 }
 
 TEST_F(XDrag, ReleasedOnThePaddingBandItIsRefusedAndTheCascadeCloses) {
@@ -323,10 +325,11 @@ TEST_F(XDrag, ReleasedOnThePaddingBandItIsRefusedAndTheCascadeCloses) {
   ASSERT_FALSE(card.scrollable());
   pickUp();
   moveTo(onScreen(card, {card.rowFrame(1).midX(), card.panelHeight() - 2}));
-  ASSERT_TRUE(waitUntil([&] { return app->current == &card; }))
+  ASSERT_TRUE(waitUntil([&] { return app->cascade().current() == &card; }))
       << "the drag never reached the card";
   letGo();
-  ASSERT_TRUE(waitUntil([&] { return app->views.empty(); })) << "the cascade stayed open";
+  ASSERT_TRUE(waitUntil([&] { return app->cascade().views().empty(); }))
+      << "the cascade stayed open";
   EXPECT_TRUE(exists(item));
   EXPECT_FALSE(exists(root + "/Beta/Report.txt"));
 }

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "cards/card_owner.h"
+#include "cards/destination.h"
+#include "filing/listing.h"
+#include "platform/desktop.h"
+#include "platform/file_system.h"
+#include "platform/geometry.h"
+#include "platform/loop.h"
+#include "platform/panels.h"
+#include "platform/url.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tallowmere {
+
+// The cascade of cards down a folder tree: the cards and their panels, where they stand, and
+// the timers that open and close them. It is the cards' owner; what a drop may do and the
+// transfer itself it asks of the controller through its slots. Main thread only. Owned
+// through a shared_ptr, so that the cards, the timers and the listings can hold it weakly.
+//
+// Its life, one state at a time:
+//   closed   -> open      probeOpen on a screen: the first card opens beside the point and the
+//                         watcher follows the held button.
+//   open     -> open      probeOpen again while no card stands (none had room, say).
+//   open     -> released  the watcher sees the button up: the cascade closes after a moment
+//                         unless a card is hovered.
+//   released -> open      probeOpen while no card stands.
+//   open     -> filing    a drop is taken: the cascade closes while a slow transfer still
+//   released -> filing    runs, else a moment after the item was filed; until then a card
+//                         may take another drop once the transfer is back.
+//   any      -> closed    closeTree: the pointer drifted off or left the cards, the button
+//                         went up, the first folder was empty, the drop was done or failed,
+//                         the controller stopped watching.
+class Cascade final : public CardOwner, public std::enable_shared_from_this<Cascade> {
+  struct Key {
+    explicit Key() = default;
+  };
+
+public:
+  enum class State { closed, open, released, filing };
+
+  // The loop, desktop, panels and file system must outlive the cascade and the work it queues.
+  static std::shared_ptr<Cascade> create(Loop& loop, Desktop& desktop, Panels& panels,
+                                         FileSystem& fs);
+  Cascade(Key, Loop& loop, Desktop& desktop, Panels& panels, FileSystem& fs);
+  ~Cascade() override;
+
+  // A folder lies under the held pointer at the point (screen coordinates): its card opens
+  // beside the point, unless the controller is busy or cards stand already.
+  void probeOpen(const Url& folder, Point at);
+  // The transfer of the taken drop came back: the close that waited for a slow one stops.
+  void transferReturned();
+  // The taken drop was filed: a card of files in the destination shows the item first, and
+  // the cascade closes after a moment.
+  void filed(const Url& destination, const Url& output);
+
+  // What the cards ask.
+  DragOperationMask operation(DragInfo& info) override;
+  void hover(Destination& card, std::optional<Destination::Hit> hit) override;
+  void exit(Destination& card) override;
+  bool accept(const Url& item, const Url& destination, DragOperationMask operation) override;
+  void closeTree() override;
+  bool completed() const override { return state_ == State::filing; }
+  void truncate(int keep) override;
+
+  State state() const { return state_; }
+  // The cards from the first down, each with its panel at the same place.
+  const std::vector<std::shared_ptr<Destination>>& views() const { return views_; }
+  const std::vector<std::unique_ptr<Panel>>& panels() const { return panels_; }
+  // The card the drag is over; null when none.
+  const Destination* current() const { return current_; }
+  // The side the next card opens on.
+  bool leftward() const { return leftward_; }
+  // A hovered row waits to open its card.
+  bool dwelling() const { return dwell_ && dwell_->valid(); }
+
+  // The controller's slots, each called on the main thread.
+  // True while a transfer or an undo runs: nothing opens, nothing is offered or taken.
+  std::function<bool()> busy = [] { return false; };
+  // The operation to offer a drag over an open cascade; none refuses it.
+  std::function<DragOperationMask(DragInfo& info)> offer;
+  // Files the item into the destination, a folder below root, off the main thread. The
+  // cascade hears back through transferReturned and filed, or closeTree.
+  std::function<void(const Url& item, const Url& destination, const Url& root, bool move)> file;
+  // A status text.
+  std::function<void(const std::string& text)> note;
+
+private:
+  // Where a card stands while its folder is listed.
+  struct Placement {
+    bool leftward;
+    double baseX;
+    double x;
+    double width;
+    double top;
+  };
+
+  std::shared_ptr<Timer> later(double seconds, std::function<void()> action);
+  bool isBusy() const;
+  void say(const std::string& text);
+  void tickWatcher(Point opening);
+  // Opens a card one level deeper for the folder beside the rectangle (screen coordinates).
+  void show(const Url& folder, const Rect& beside);
+  void listed(std::size_t depth, const std::shared_ptr<Destination>& card,
+              const std::optional<Listing>& listing, const Placement& placement);
+  void browse(Destination& card, int index);
+
+  Loop& loop_;
+  Desktop& desktop_;
+  Panels& panelMaker_;
+  FileSystem& fs_;
+  State state_ = State::closed;
+  Url root_ = Url::file("/", true); // the folder the probe found; the tree's top unless closed
+  Rect treeScreen_;
+  bool leftward_ = true;
+  std::vector<std::unique_ptr<Panel>> panels_;
+  std::vector<std::shared_ptr<Destination>> views_;
+  Destination* current_ = nullptr; // one of views_, or none
+  std::shared_ptr<Timer> dwell_;
+  std::shared_ptr<Timer> dismiss_;
+  std::shared_ptr<Timer> watcher_;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,63 @@
+#include "app/cascade.h"
+#include "app/stop_timer.h"
+
+namespace tallowmere {
+namespace {
+
+constexpr double slowTransferClose = 0.8;
+constexpr double doneClose = 0.65;
+
+} // namespace
+
+DragOperationMask Cascade::operation(DragInfo& info) {
+  if (isBusy() || state_ == State::closed) return DragOperation::none;
+  const auto call = offer;
+  return call ? call(info) : DragOperation::none;
+}
+
+bool Cascade::accept(const Url& item, const Url& destination, DragOperationMask operation) {
+  if (operation == DragOperation::none || isBusy()) return false;
+  if (state_ == State::closed) return false;
+  if (destination.path() == "/") return false;
+  const bool move = (operation & (DragOperation::generic | DragOperation::move)) != 0;
+  if (const auto call = file) call(item, destination, root_, move);
+  stopTimer(dwell_);
+  stopTimer(dismiss_);
+  stopTimer(watcher_);
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    if (views_[i]->folder && views_[i]->folder->path() == destination.path()) {
+      truncate(static_cast<int>(i + 1));
+      break;
+    }
+  }
+  state_ = State::filing;
+  dismiss_ = later(slowTransferClose, [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->closeTree();
+  });
+  return true;
+}
+
+void Cascade::transferReturned() {
+  stopTimer(dismiss_);
+}
+
+void Cascade::filed(const Url& destination, const Url& output) {
+  if (!views_.empty()) {
+    Destination& last = *views_.back();
+    if (last.folder && last.folder->path() == destination.path() && !last.rows.empty() &&
+        last.rows.front().detail) {
+      last.rows.insert(last.rows.begin(), Row{output.lastPathComponent(), destination, true,
+                                              Image::forFile(output), "Now"});
+      last.rows.pop_back();
+      last.setSelected(0);
+    }
+  }
+  for (const auto& view : views_)
+    view->setNeedsDisplay();
+  if (!views_.empty()) {
+    // Held strongly: the close must happen even if nothing else keeps the cascade.
+    dismiss_ = later(doneClose, [self = shared_from_this()] { self->closeTree(); });
+  }
+}
+
+} // namespace tallowmere
