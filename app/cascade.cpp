@@ -114,7 +114,7 @@ void Cascade::show(const Url& folder, const Rect& beside) {
       std::max(treeScreen_.minY() + screenMargin,
                std::min(top - unlistedHeight, treeScreen_.maxY() - unlistedHeight - screenMargin));
   auto panel = makeFloatingCard(panelMaker_, card, {{x, y}, {width, unlistedHeight}});
-  panel->orderOut();
+  panel->hide();
   panels_.push_back(std::move(panel));
   views_.push_back(card);
   if (state_ == State::closed) {
@@ -179,7 +179,7 @@ void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card
   card->setFrame({{0, 0}, {width, h}});
   card->setNeedsDisplay();
   say("Showing folder level " + std::to_string(depth + 1));
-  panel.orderFrontRegardless();
+  panel.showWithoutActivating();
 }
 
 void Cascade::hover(Destination& card, std::optional<Destination::Hit> hit) {
@@ -262,7 +262,7 @@ void Cascade::truncate(int keep) {
   while (panels_.size() > n) {
     if (current_ == views_.back().get()) current_ = nullptr;
     views_.pop_back();
-    panels_.back()->orderOut();
+    panels_.back()->hide();
     panels_.pop_back();
   }
 }

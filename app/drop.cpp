@@ -3,11 +3,10 @@
 namespace tallowmere {
 
 DragOperationMask App::offer(DragInfo& info) {
-  if (info.pasteboardItems() != 1 || !info.offersFileURL()) return DragOperation::none;
+  if (info.itemCount() != 1 || !info.offersFileURL()) return DragOperation::none;
   const DragOperationMask mask = info.sourceOperationMask();
   if (copyOnly_) return mask & DragOperation::copy;
-  if ((platform_.services.modifierFlags() & Modifier::option) != 0)
-    return mask & DragOperation::copy;
+  if ((platform_.services.modifierFlags() & Modifier::copy) != 0) return mask & DragOperation::copy;
   if ((mask & DragOperation::generic) != 0) return DragOperation::generic;
   if ((mask & DragOperation::move) != 0) return DragOperation::move;
   return mask & DragOperation::copy;

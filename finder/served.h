@@ -24,6 +24,6 @@ inline bool isServed(std::string_view identifier) {
 
 // The drag types that stand for files, in the order they are asked for.
 inline constexpr std::array<std::string_view, 2> fileDragTypes{DragType::fileURL,
-                                                               DragType::filenames};
+                                                               DragType::fileNames};
 
 } // namespace tallowmere

@@ -42,7 +42,7 @@ void NoticePanel::show(Notice notice) {
   window->setTitle("Tallowmere \u00B7 " + std::string(notice.title()));
   window->setContent(std::make_shared<FixedContent>(noticeScreen(notice, paragraphs)));
   services_.activate();
-  window->makeKeyAndOrderFront();
+  window->showAndFocus();
 }
 
 NoticeScreen noticeScreen(Notice notice, const std::vector<std::string>& paragraphs) {

@@ -27,10 +27,11 @@ struct Application {
 // The left-button events that the global monitor reports.
 enum class MouseEvent { leftDown, leftUp, leftDragged };
 
-// The drag types by which the desktop names what a drag offers.
+// The drag types by which the program names what a drag offers, beside the desktop's own
+// (MIME) types: files as URLs, or files as plain paths.
 namespace DragType {
-inline constexpr std::string_view fileURL = "public.file-url";
-inline constexpr std::string_view filenames = "NSFilenamesPboardType";
+inline constexpr std::string_view fileURL = "tallowmere/file-url";
+inline constexpr std::string_view fileNames = "tallowmere/file-names";
 } // namespace DragType
 
 // An installed global monitor; destroying the handle removes it.

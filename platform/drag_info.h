@@ -35,7 +35,7 @@ public:
   // fails.
   virtual Point convertToView(Point inWindow) const = 0;
   // How many items the drag carries; 0 when they cannot be read.
-  virtual std::size_t pasteboardItems() const = 0;
+  virtual std::size_t itemCount() const = 0;
   // Whether the drag offers a file URL; false when that cannot be read.
   virtual bool offersFileURL() const = 0;
   // The operations the drag's source allows; none when unknown.

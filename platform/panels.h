@@ -49,9 +49,9 @@ public:
   // when `display` and it is on screen; never fails.
   virtual void setFrame(const Rect& frame, bool display) = 0;
   // Takes it off the screen; never fails.
-  virtual void orderOut() = 0;
+  virtual void hide() = 0;
   // Puts it on the screen above other windows without activating the program; never fails.
-  virtual void orderFrontRegardless() = 0;
+  virtual void showWithoutActivating() = 0;
   // A rectangle in the view's flipped coordinates, in screen coordinates; never fails.
   virtual Rect rectToScreen(const Rect& inView) const = 0;
   // The view is drawn again soon; never fails.

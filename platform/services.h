@@ -70,9 +70,9 @@ public:
   virtual bool reduceMotion() = 0;
 };
 
-// Modifier bits as the desktop reports them.
+// The held keys that change what a drop does, one bit each.
 namespace Modifier {
-inline constexpr std::uint64_t option = 0x80000;
+inline constexpr std::uint64_t copy = 1; // the key that makes a drop copy
 } // namespace Modifier
 
 } // namespace tallowmere

@@ -41,9 +41,9 @@ public:
   // Centres it on the screen; never fails.
   virtual void center() = 0;
   // Takes it off the screen; never fails.
-  virtual void orderOut() = 0;
+  virtual void hide() = 0;
   // Shows it in front of the program's windows and gives it the keyboard; never fails.
-  virtual void makeKeyAndOrderFront() = 0;
+  virtual void showAndFocus() = 0;
 };
 
 // Makes ordinary windows. Main thread only.

@@ -19,7 +19,7 @@ void SetupPanel::show(bool reconnect) {
     return;
   }
   if (window && reconnect != flow->reconnecting()) {
-    window->orderOut();
+    window->hide();
     window->setDelegate({});
     window.reset();
   }
@@ -51,14 +51,14 @@ void SetupPanel::show(bool reconnect) {
   flow->focus = [weak = weak_from_this(), &services = services_] {
     services.activate();
     const auto self = weak.lock();
-    if (self && self->window) self->window->makeKeyAndOrderFront();
+    if (self && self->window) self->window->showAndFocus();
   };
   flow->begin(reconnect);
 }
 
 void SetupPanel::dismiss() {
   flow->stop();
-  if (window) window->orderOut();
+  if (window) window->hide();
 }
 
 void SetupPanel::windowWillClose() {

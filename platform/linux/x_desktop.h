@@ -15,8 +15,8 @@ namespace tallowmere {
 // application from the window manager (EWMH), the drag from the XDND selection, and the
 // left-button monitor from XInput 2.2 raw events. Its screen space has its origin at the bottom
 // left of the primary monitor (RandR), in points of `scale` pixels, as Qt's has. Drags that offer
-// "text/uri-list" or "x-special/gnome-copied-files" also offer DragType::fileURL, as a macOS file
-// drag would. Trust is the desktop's accessibility switch.
+// "text/uri-list" or "x-special/gnome-copied-files" also offer DragType::fileURL, the program's
+// own name for a drag of files. Trust is the desktop's accessibility switch.
 class XDesktop final : public Desktop {
 public:
   // On the display, or $DISPLAY when it is empty, with trust read on the bus at

@@ -80,7 +80,7 @@ public:
   Point convertToView(Point p) const override {
     return {p.x - view_.minX(), height_ - p.y - view_.minY()};
   }
-  std::size_t pasteboardItems() const override { return carried_.items; }
+  std::size_t itemCount() const override { return carried_.items; }
   bool offersFileURL() const override { return !carried_.files.empty(); }
   DragOperationMask sourceOperationMask() const override { return fromQt(actions_); }
   std::vector<Url> readFileURLs() override { return carried_.files; }
@@ -301,11 +301,11 @@ void QtPanel::setFrame(const Rect& frame, bool display) {
   if (display && widget_->isVisible()) widget_->repaint();
 }
 
-void QtPanel::orderOut() {
+void QtPanel::hide() {
   if (widget_) widget_->hide();
 }
 
-void QtPanel::orderFrontRegardless() {
+void QtPanel::showWithoutActivating() {
   if (!widget_) return;
   widget_->show();
   widget_->raise();

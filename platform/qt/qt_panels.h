@@ -33,8 +33,8 @@ public:
 
   Rect frame() const override;
   void setFrame(const Rect& frame, bool display) override;
-  void orderOut() override;
-  void orderFrontRegardless() override;
+  void hide() override;
+  void showWithoutActivating() override;
   Rect rectToScreen(const Rect& inView) const override;
   void setNeedsDisplay() override;
 

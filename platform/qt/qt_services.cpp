@@ -26,7 +26,7 @@ void QtServices::terminate() {
 
 std::uint64_t QtServices::modifierFlags() {
   const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-  return (held & Qt::AltModifier) ? Modifier::option : 0;
+  return (held & Qt::AltModifier) ? Modifier::copy : 0;
 }
 
 } // namespace tallowmere

@@ -117,9 +117,9 @@ public:
     view_->setPosition(area.center() - QPoint(view_->width() / 2, view_->height() / 2));
   }
 
-  void orderOut() override { view_->hide(); }
+  void hide() override { view_->hide(); }
 
-  void makeKeyAndOrderFront() override {
+  void showAndFocus() override {
     view_->show();
     view_->raise();
     view_->requestActivate();

@@ -43,8 +43,8 @@ public:
   // of the program's own windows, which a global monitor never sees).
   void release(bool seen = true);
   // A drag from a file manager: the drag offers `types`, then the button goes down at `at`
-  // and a first drag event follows. The offer stays until the next one, as on the system's
-  // drag pasteboard.
+  // and a first drag event follows. The offer stays until the next one, as a real drag's
+  // types do.
   void drag(Point at, std::vector<std::string> types = {std::string(DragType::fileURL)});
   void offer(std::vector<std::string> types) { dragTypes_ = std::move(types); }
 

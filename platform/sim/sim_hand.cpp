@@ -27,7 +27,7 @@ void SimHand::press(Point at) {
 
 void SimHand::moveTo(Point to) {
   const bool starts = pressed_ && picked_ && !dragging_ && to != pressedAt_;
-  // The file manager puts the item on the drag pasteboard before the drag is under way.
+  // The file manager puts the item on the drag before the drag is under way.
   if (starts) desktop_.offer({std::string(DragType::fileURL)});
   desktop_.move(to);
   if (starts) {

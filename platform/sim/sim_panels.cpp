@@ -16,7 +16,7 @@ public:
   Point convertToView(Point p) const override {
     return {p.x - view_.minX(), panel_.size.height - p.y - view_.minY()};
   }
-  std::size_t pasteboardItems() const override { return contents_.items; }
+  std::size_t itemCount() const override { return contents_.items; }
   bool offersFileURL() const override { return contents_.fileURL; }
   DragOperationMask sourceOperationMask() const override { return contents_.sourceMask; }
   std::vector<Url> readFileURLs() override {
@@ -52,11 +52,11 @@ void SimPanels::SimPanel::setFrame(const Rect& frame, bool display) {
   if (display && visible_) ++displays_;
 }
 
-void SimPanels::SimPanel::orderOut() {
+void SimPanels::SimPanel::hide() {
   visible_ = false;
 }
 
-void SimPanels::SimPanel::orderFrontRegardless() {
+void SimPanels::SimPanel::showWithoutActivating() {
   visible_ = true;
   owner_.raise(*this);
 }

@@ -13,7 +13,7 @@
 
 namespace tallowmere {
 
-// What a simulated drag carries: the pasteboard as a destination reads it.
+// What a simulated drag carries: the drag as a destination reads it.
 struct SimDragContents {
   std::size_t items = 1;
   bool fileURL = true;
@@ -85,8 +85,8 @@ public:
 
   Rect frame() const override { return frame_; }
   void setFrame(const Rect& frame, bool display) override;
-  void orderOut() override;
-  void orderFrontRegardless() override;
+  void hide() override;
+  void showWithoutActivating() override;
   Rect rectToScreen(const Rect& inView) const override;
   void setNeedsDisplay() override { ++redisplays_; }
 

@@ -22,7 +22,7 @@ void SimWindows::SimWindow::center() {
   ++centred_;
 }
 
-void SimWindows::SimWindow::makeKeyAndOrderFront() {
+void SimWindows::SimWindow::showAndFocus() {
   visible_ = true;
   owner_.key_ = this;
   ++fronted_;

@@ -28,8 +28,8 @@ public:
       delegate_ = std::move(windowWillClose);
     }
     void center() override;
-    void orderOut() override { visible_ = false; }
-    void makeKeyAndOrderFront() override;
+    void hide() override { visible_ = false; }
+    void showAndFocus() override;
 
     // The user closes it with its close button: the delegate hears of it, then it hides.
     void close();

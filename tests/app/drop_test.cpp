@@ -15,7 +15,7 @@ public:
 
   Point draggingLocation() const override { return {}; }
   Point convertToView(Point at) const override { return at; }
-  std::size_t pasteboardItems() const override { return items; }
+  std::size_t itemCount() const override { return items; }
   bool offersFileURL() const override { return fileURL; }
   DragOperationMask sourceOperationMask() const override { return mask; }
   std::vector<Url> readFileURLs() override { return {}; }
@@ -67,7 +67,7 @@ TEST_F(Drop, TheOperationFollowsTheSourceAndTheSettings) {
     drag.fileURL = c.fileURL;
     drag.mask = c.mask;
     app->saveCopy(c.copyOnly);
-    services.setModifiers(c.option ? Modifier::option : 0);
+    services.setModifiers(c.option ? Modifier::copy : 0);
     EXPECT_EQ(app->cascade().operation(drag), c.offered) << c.what;
   }
   FakeDrag drag;

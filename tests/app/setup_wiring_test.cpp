@@ -97,7 +97,7 @@ TEST_F(SetupWiring, PermissionsWithNothingDueShowsTheSetupFormWithAlwaysCopy) {
   EXPECT_FALSE(services.boolDefault("folderReviewPending"));
 
   // While it runs, reopening only brings it forward.
-  window()->orderOut();
+  window()->hide();
   const auto opened = bar.item()->opened();
   EXPECT_TRUE(app->applicationShouldHandleReopen(false));
   EXPECT_TRUE(window()->visible());

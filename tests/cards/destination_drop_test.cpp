@@ -16,7 +16,7 @@ public:
   explicit StubDrag(Point at, std::vector<Url> urls = {item}) : at_(at), urls_(std::move(urls)) {}
   Point draggingLocation() const override { return at_; }
   Point convertToView(Point p) const override { return p; }
-  std::size_t pasteboardItems() const override { return urls_.size(); }
+  std::size_t itemCount() const override { return urls_.size(); }
   bool offersFileURL() const override { return !urls_.empty(); }
   DragOperationMask sourceOperationMask() const override { return DragOperation::move; }
   std::vector<Url> readFileURLs() override { return urls_; }
@@ -32,7 +32,7 @@ protected:
   std::shared_ptr<Destination> show(std::vector<Row> rows, const std::string& path = "/data") {
     auto card = makeCard(std::move(rows), path);
     panel = makeFloatingCard(panels, card, {{100, 100}, {panelWidth, card->panelHeight()}});
-    panel->orderFrontRegardless();
+    panel->showWithoutActivating();
     return card;
   }
   // The screen point of a point of the card.
@@ -176,18 +176,18 @@ TEST_F(Dropping, ADropOnTheStripFilesIntoTheCardsFolder) {
   EXPECT_EQ(owner->accepted[0].destination, Url::file("/data", true));
 }
 
-struct Pasteboard {
+struct Carried {
   const char* name;
   std::vector<Url> urls;
 };
 
-void PrintTo(const Pasteboard& c, std::ostream* out) {
+void PrintTo(const Carried& c, std::ostream* out) {
   *out << c.name;
 }
 
-class Pasteboards : public Dropping, public ::testing::WithParamInterface<Pasteboard> {};
+class DragContents : public Dropping, public ::testing::WithParamInterface<Carried> {};
 
-TEST_P(Pasteboards, AnythingButOneFileURLIsRefusedAndClosesTheCascade) {
+TEST_P(DragContents, AnythingButOneFileURLIsRefusedAndClosesTheCascade) {
   const auto card = show(folderRows(3));
   StubDrag drag({50, 60}, GetParam().urls);
   EXPECT_FALSE(card->performDragOperation(drag));
@@ -196,10 +196,9 @@ TEST_P(Pasteboards, AnythingButOneFileURLIsRefusedAndClosesTheCascade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cards, Pasteboards,
-    ::testing::Values(Pasteboard{"none", {}},
-                      Pasteboard{"two", {item, Url::file("/home/ann/notes.txt")}},
-                      Pasteboard{"notAFileURL", {*Url::parse("https://example.com/a.pdf")}}),
+    Cards, DragContents,
+    ::testing::Values(Carried{"none", {}}, Carried{"two", {item, Url::file("/home/ann/notes.txt")}},
+                      Carried{"notAFileURL", {*Url::parse("https://example.com/a.pdf")}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Dropping, ADraggedAddressThatCouldNameAnotherFileIsRefused) {
@@ -318,7 +317,7 @@ TEST_F(Dropping, SurvivesAControllerThatDropsTheCardDuringTheDrop) {
   closing->card->folder = Url::file("/data", true);
   closing->card->rows = folderRows(3);
   closing->panel = makeFloatingCard(panels, closing->card, {{100, 100}, {panelWidth, 110}});
-  closing->panel->orderFrontRegardless();
+  closing->panel->showWithoutActivating();
   const std::weak_ptr<Destination> weak = closing->card;
 
   panels.beginDrag(oneFile(), {150, 170});

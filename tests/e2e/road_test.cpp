@@ -83,7 +83,7 @@ TEST_F(Road, OneDropFromPressToUndo) {
 
 TEST_F(Road, OptionCopiesAndAChangedFolderCopyIsKept) {
   world.hand->option = true;
-  world.services.setModifiers(Modifier::option);
+  world.services.setModifiers(Modifier::copy);
   const std::string data = tmp / "data";
   makeFolders(data);
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);

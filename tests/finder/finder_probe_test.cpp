@@ -239,8 +239,8 @@ TEST(Probe, WhileOccupiedTheAnchorFollowsThePointer) {
 }
 
 TEST(Probe, TestsOnlyAFileDragOverFinder) {
-  const std::string text = "public.utf8-plain-text";
-  const std::string filenames(DragType::filenames);
+  const std::string text = "text/plain";
+  const std::string filenames(DragType::fileNames);
   const Application editor{"org.example.editor", 777};
   const struct {
     const char* name;

@@ -106,10 +106,10 @@ TEST_F(QtPanelTest, StandsAtItsFrameAndMapsViewRectanglesToTheScreen) {
   EXPECT_EQ(view->frame(), (Rect{{0, 0}, {222, 130}}));
   // A row 25 high at the card's top: its bottom edge lies 25 below the panel's top.
   EXPECT_EQ(panel->rectToScreen({{0, 0}, {222, 25}}), (Rect{{300, 505}, {222, 25}}));
-  panel->orderFrontRegardless();
+  panel->showWithoutActivating();
   EXPECT_TRUE(widget.isVisible());
   ASSERT_TRUE(waitUntil([&] { return view->draws > 0; }));
-  panel->orderOut();
+  panel->hide();
   EXPECT_FALSE(widget.isVisible());
 }
 

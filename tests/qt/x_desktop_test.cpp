@@ -210,7 +210,7 @@ TEST_F(XProgram, ACardStandsAtItsCoordinatesAboveOtherWindowsWithoutTakingTheFoc
     s.backdrop = Backdrop{12};
     return s;
   }());
-  panel->orderFrontRegardless();
+  panel->showWithoutActivating();
   QWidget& card = *static_cast<QtPanel&>(*panel).widget();
   const unsigned long cardId = card.winId();
   ASSERT_TRUE(waitUntil([&] { return geometryOf(cardId).viewable; }));

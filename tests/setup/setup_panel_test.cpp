@@ -53,7 +53,7 @@ TEST_F(SetupPanelTest, TheSetupWindowIsBuiltCentredAndBroughtForwardByTheFlow) {
 
 TEST_F(SetupPanelTest, ASecondShowWhileActiveOnlyFocuses) {
   panel->show(false);
-  shown().orderOut();
+  shown().hide();
   const auto fronted = shown().fronted();
   panel->flow->skipped = {SetupStep::desktop};
   panel->show(true);

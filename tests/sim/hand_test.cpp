@@ -88,7 +88,7 @@ struct World : Folder {
       PanelSettings settings;
       settings.dropTypes = {std::string(DragType::fileURL)};
       card = panels.makeFloatingCard(view, {{at.x + 12, at.y - 100}, cardSize}, settings);
-      card->orderFrontRegardless();
+      card->showWithoutActivating();
     };
     probe->occupied = [this] { return card != nullptr; };
     probe->start();
@@ -184,7 +184,7 @@ TEST(Hand, ReleasingOutsideEveryPanelEndsTheDragWithoutADrop) {
   EXPECT_FALSE(w.panels.dragging());
   EXPECT_EQ(w.desktop.pressedButtons(), 0u);
 
-  // A press beside every icon drags nothing, whatever the pasteboard still holds.
+  // A press beside every icon drags nothing, whatever the drag still carried.
   w.hand.press(Point{window.maxX() - 5, window.minY() + 5});
   w.hand.moveBy(40, 0);
   EXPECT_EQ(w.hand.dragged(), std::nullopt);
