@@ -134,8 +134,8 @@ void Cascade::show(const Url& folder, const Rect& beside) {
     }
     loop.post([weak, weakCard, depth, listing = std::move(listing), placement] {
       const auto self = weak.lock();
-      const auto card = weakCard.lock();
-      if (self && card) self->listed(depth, card, listing, placement);
+      const auto shown = weakCard.lock();
+      if (self && shown) self->listed(depth, shown, listing, placement);
     });
   });
 }
@@ -154,9 +154,9 @@ void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card
   } else {
     const std::size_t shown = std::min(listing->files.size(), fileRows);
     for (std::size_t i = 0; i < shown; ++i) {
-      const auto& file = listing->files[i];
+      const auto& name = listing->files[i];
       rows.push_back(
-          {file.lastPathComponent(), card->folder, true, Image::forFile(file), std::nullopt});
+          {name.lastPathComponent(), card->folder, true, Image::forFile(name), std::nullopt});
     }
     if (!rows.empty()) {
       const double available = placement.leftward ? placement.baseX - treeScreen_.minX()
