@@ -154,9 +154,9 @@ void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card
   } else {
     const std::size_t shown = std::min(listing->files.size(), fileRows);
     for (std::size_t i = 0; i < shown; ++i) {
-      const auto& name = listing->files[i];
+      const auto& entry = listing->files[i];
       rows.push_back(
-          {name.lastPathComponent(), card->folder, true, Image::forFile(name), std::nullopt});
+          {entry.lastPathComponent(), card->folder, true, Image::forFile(entry), std::nullopt});
     }
     if (!rows.empty()) {
       const double available = placement.leftward ? placement.baseX - treeScreen_.minX()
