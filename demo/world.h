@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "platform/linux/linux_services.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_element_tree.h"
@@ -58,7 +59,7 @@ public:
   SimLoop loop;
   SimDesktop desktop;
   SimElementTree tree;
-  PosixFileSystem fs;
+  PosixFileSystem fs{LinuxServices().homeFolder()};
   SimPanels panels{loop};
   SimStatusBar bar;
   SimServices services;

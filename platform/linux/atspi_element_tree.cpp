@@ -146,13 +146,15 @@ const AtspiElement* cast(const Element& element) {
 
 struct AtspiElementTree::State {
   State(std::string display, std::string sessionAddress, double scale,
-        std::function<std::optional<std::string>()> desktopFolder)
+        std::function<std::optional<std::string>()> desktopFolder,
+        std::function<std::optional<std::string>()> homeFolder)
       : display(std::move(display)), scale(scale), desktopFolder(std::move(desktopFolder)),
-        session(std::move(sessionAddress)) {}
+        homeFolder(std::move(homeFolder)), session(std::move(sessionAddress)) {}
 
   const std::string display;
   const double scale;
   const std::function<std::optional<std::string>()> desktopFolder;
+  const std::function<std::optional<std::string>()> homeFolder;
   std::mutex mutex; // everything below, and every request
   BusConnection session;
   std::unique_ptr<BusConnection> accessibility;
@@ -671,8 +673,8 @@ struct AtspiElementTree::State {
   // The location entry nearest to the element: searched in each ancestor, outside the branch
   // already searched, so that each pane of a split window finds its own.
   std::optional<Url> entryFolder(const Ref& from, int t) {
-    const char* home = std::getenv("HOME");
-    const std::string_view homeFolder = home != nullptr ? home : "";
+    const auto home = this->homeFolder ? this->homeFolder() : std::nullopt;
+    const std::string_view homeFolder = home ? std::string_view(*home) : "";
     Ref below = from;
     int budget = entrySearchBudget;
     for (int up = 0; up < ancestorLimit && !expired(); ++up) {
@@ -855,9 +857,10 @@ struct AtspiElementTree::State {
 };
 
 AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus, double scale,
-                                   std::function<std::optional<std::string>()> desktopFolder)
+                                   std::function<std::optional<std::string>()> desktopFolder,
+                                   std::function<std::optional<std::string>()> homeFolder)
     : state_(std::make_unique<State>(std::move(display), std::move(sessionBus), scale,
-                                     std::move(desktopFolder))) {}
+                                     std::move(desktopFolder), std::move(homeFolder))) {}
 
 AtspiElementTree::~AtspiElementTree() = default;
 

@@ -9,6 +9,7 @@
 #include "platform/sim/sim_services.h"
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_windows.h"
+#include "tests/support/home_folder.h"
 #include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
@@ -85,7 +86,7 @@ protected:
   SimLoop loop;
   SimDesktop desktop;
   SimElementTree tree;
-  PosixFileSystem fs;
+  PosixFileSystem fs{sessionHomeFolder()};
   SimPanels panels{loop};
   SimStatusBar bar;
   SimServices services;

@@ -1,6 +1,7 @@
 #include "filing/filing.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/home_folder.h"
 #include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
@@ -46,7 +47,7 @@ SweepSubject undoSubject(const std::string& item, bool move) {
   return {(move ? "undo the move of " : "undo the copy of ") + item,
           [=](const std::string& at) {
             buildTree(at);
-            PosixFileSystem posix;
+            PosixFileSystem posix{sessionHomeFolder()};
             *receipt = drop(posix, at, item, move).receipt;
             ASSERT_TRUE(receipt->has_value());
           },

@@ -127,7 +127,7 @@ TEST_F(KillInTheMiddle, LeavesAtMostAHiddenStagingFolder) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      PosixFileSystem own;
+      PosixFileSystem own{posix.home()};
       try {
         Filing::transfer(own, Url::file(tmp / "big", true), Url::file(tmp / "root/Dest", true),
                          Url::file(tmp / "root", true), false);
@@ -180,7 +180,7 @@ TEST_F(KillInTheMiddle, TheNextLaunchRemovesWhatAKilledCopyLeft) {
     // From the second entry on, the first folder of the copy is complete, and read-only.
     const int killAt = std::uniform_int_distribution<int>(2, parts - 5)(random);
     const int status = copyInChildUntil(killAt, SIGKILL, [this] {
-      PosixFileSystem own;
+      PosixFileSystem own{posix.home()};
       return copyBig(own);
     });
     ASSERT_NE(status, -1);
@@ -205,7 +205,7 @@ TEST_F(KillInTheMiddle, SIGTERMRollsTheCopyBackAndLeavesNothing) {
   for (int attempt = 0; attempt < 6; ++attempt) {
     const int at = std::uniform_int_distribution<int>(2, parts - 5)(random);
     const int status = copyInChildUntil(at, SIGTERM, [this] {
-      PosixFileSystem own;
+      PosixFileSystem own{posix.home()};
       const int wake = watchTerminationSignals();
       int result = -1;
       std::thread copying([&] { result = copyBig(own); });

@@ -150,7 +150,7 @@ TEST_F(Leftovers, AFolderAnotherProcessHoldsStaysUntilThatProcessIsGone) {
   if (child == 0) {
     ::close(ready[0]);
     ::close(finish[1]);
-    PosixFileSystem own;
+    PosixFileSystem own{posix.home()};
     const PinnedFolder in = own.pin(dest());
     const PinnedFolder held = own.makeStaging(in, second);
     char byte = 1;

@@ -30,6 +30,11 @@ protected:
   std::string dropOutcome(const Url& item, bool move, const std::string& dest = "root/Dest") {
     return outcome([&] { drop(item, move, dest); });
   }
+  // Dropped through a file system whose home folder the test chose.
+  std::string dropOutcome(FileSystem& homed, const Url& item, bool move) {
+    return outcome(
+        [&] { Filing::transfer(homed, item, folder("root/Dest"), folder("root"), move); });
+  }
   static ino_t node(const std::string& path) {
     struct stat s {};
     EXPECT_EQ(::lstat(path.c_str(), &s), 0) << path;
@@ -125,11 +130,10 @@ TEST_F(Transfer, RefusesAFolderIntoItselfOrItsHome) {
               "A folder can\u2019t go inside itself or one of its subfolders.")
         << dest;
   }
-  const std::string home = fs.home();
-  ::setenv("HOME", (tmp / "from/Project").c_str(), 1);
-  EXPECT_EQ(dropOutcome(folder("from/Project"), false), "Choose a folder inside your home folder.");
-  EXPECT_EQ(dropOutcome(folder("from/Project/Notes"), false), "no error");
-  ::setenv("HOME", home.c_str(), 1);
+  PosixFileSystem homed(tmp / "from/Project");
+  EXPECT_EQ(dropOutcome(homed, folder("from/Project"), false),
+            "Choose a folder inside your home folder.");
+  EXPECT_EQ(dropOutcome(homed, folder("from/Project/Notes"), false), "no error");
 }
 
 TEST_F(Transfer, AFileMayTargetItsOwnFolderAndMeetsTheCollision) {
@@ -344,13 +348,11 @@ TEST_F(Transfer, AFolderIsNeverCopiedIntoABindMountOfItsOwnSubfolder) {
 }
 
 TEST_F(Transfer, AHomeFolderNamedThroughALinkIsStillTheHomeFolder) {
-  const std::string home = fs.home();
   makeLink(tmp / "from/Project", tmp / "home");
-  ::setenv("HOME", (tmp / "home").c_str(), 1);
+  PosixFileSystem homed(tmp / "home");
   for (const bool move : {true, false})
-    EXPECT_EQ(dropOutcome(folder("from/Project"), move),
+    EXPECT_EQ(dropOutcome(homed, folder("from/Project"), move),
               "Choose a folder inside your home folder.");
-  ::setenv("HOME", home.c_str(), 1);
   EXPECT_EQ(readFile(tmp / "from/Project/Notes/a.txt"), "alpha");
   EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
 }

@@ -124,15 +124,15 @@ struct XProgram : ::testing::Test {
   QtLoop loop;
   HandDesktop desktop;
   UntrustedElementTree tree;
-  PosixFileSystem fs;
-  QtPanels panels;
-  QtStatusBar statusBar;
   RecordingServices services{[this](const std::string& name) -> std::optional<std::string> {
                                if (name == "XDG_CONFIG_HOME") return config;
                                const char* value = std::getenv(name.c_str());
                                return value ? std::optional<std::string>(value) : std::nullopt;
                              },
                              ""};
+  PosixFileSystem fs{services.homeFolder()};
+  QtPanels panels;
+  QtStatusBar statusBar;
   SimWindows windows;
   std::shared_ptr<App> app;
 

@@ -3,6 +3,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/expect.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/home_folder.h"
 #include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
@@ -23,7 +24,7 @@ protected:
 
   StateFolder state;
   TemporaryFolder tmp;
-  PosixFileSystem posix;
+  PosixFileSystem posix{sessionHomeFolder()};
   FaultyFileSystem fs{posix};
 };
 
