@@ -1,6 +1,7 @@
 #include "filing/listing.h"
 #include "platform/text.h"
 #include "tests/support/filing_fixture.h"
+#include "tests/support/scoped_environment.h"
 
 #include <sys/stat.h>
 
@@ -84,7 +85,7 @@ TEST_F(ListingTest, FollowsTheCollationLocale) {
   makeFolders(tmp / "dir/zebra");
   makeFolders(tmp / "dir/apfel");
   const auto order = [&](const char* locale) {
-    ::setenv("LC_ALL", locale, 1);
+    const ScopedEnvironment collation("LC_ALL", locale);
     return names(Listing::read(fs, folder("dir")).folders);
   };
   const std::vector<std::string> root{"apfel", "\xC3\xA4pfel", "zebra"};
@@ -92,7 +93,6 @@ TEST_F(ListingTest, FollowsTheCollationLocale) {
   EXPECT_EQ(order("de_DE.UTF-8"), root);
   // Swedish sorts ä after z.
   EXPECT_EQ(order("sv_SE.UTF-8"), (std::vector<std::string>{"apfel", "zebra", "\xC3\xA4pfel"}));
-  ::unsetenv("LC_ALL");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "filing/receipt_access.h"
 #include "platform/posix/file_descriptor.h"
 #include "tests/support/filing_fixture.h"
+#include "tests/support/scoped_environment.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -206,7 +207,7 @@ TEST_F(Undo, TheDefaultTrashIsTheFreedesktopTrash) {
   // GIO reads the data folder once per process; each test runs in a process of its own.
   const std::string data = tmp / "data";
   makeFolders(data);
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", data);
   const auto receipt = drop(file("from/report.txt"), false);
   EXPECT_EQ(receipt.undo(fs), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(tmp / "root/Dest/report.txt"));
