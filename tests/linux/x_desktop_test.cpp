@@ -51,8 +51,7 @@ private:
 class XDesktopTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!testing::XTestEnvironment::whyNot().empty())
-      GTEST_SKIP() << testing::XTestEnvironment::whyNot();
+    REQUIRE_X();
     desktop = std::make_unique<XDesktop>(watches.hook(), "", noBus());
   }
   void TearDown() override {

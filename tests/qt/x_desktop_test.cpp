@@ -10,8 +10,9 @@
 #include "platform/sim/sim_windows.h"
 #include "tests/qt/recording_view.h"
 #include "tests/qt/wait.h"
-#include "tests/qt/x_environment.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/x/x_environment.h"
+#include "tests/x/x_session.h"
 
 #include <QAction>
 #include <QWidget>
@@ -137,7 +138,7 @@ struct XProgram : ::testing::Test {
   std::shared_ptr<App> app;
 
   void SetUp() override {
-    REQUIRE_X_SESSION();
+    REQUIRE_X();
     app = App::create({loop, desktop, tree, fs, panels, statusBar, services, windows});
   }
   void TearDown() override {
