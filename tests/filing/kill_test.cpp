@@ -124,6 +124,7 @@ TEST_F(KillInTheMiddle, LeavesAtMostAHiddenStagingFolder) {
   int clean = 0;
   for (int attempt = 0; attempt < tries; ++attempt) {
     const int killAt = std::uniform_int_distribution<int>(0, parts)(random);
+    SCOPED_TRACE(::testing::Message() << "attempt " << attempt << ", killed at " << killAt);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -179,6 +180,7 @@ TEST_F(KillInTheMiddle, TheNextLaunchRemovesWhatAKilledCopyLeft) {
   for (int attempt = 0; attempt < 6; ++attempt) {
     // From the second entry on, the first folder of the copy is complete, and read-only.
     const int killAt = std::uniform_int_distribution<int>(2, parts - 5)(random);
+    SCOPED_TRACE(::testing::Message() << "attempt " << attempt << ", killed at " << killAt);
     const int status = copyInChildUntil(killAt, SIGKILL, [this] {
       PosixFileSystem own{posix.home()};
       return copyBig(own);
@@ -204,6 +206,7 @@ TEST_F(KillInTheMiddle, SIGTERMRollsTheCopyBackAndLeavesNothing) {
   int rolledBack = 0;
   for (int attempt = 0; attempt < 6; ++attempt) {
     const int at = std::uniform_int_distribution<int>(2, parts - 5)(random);
+    SCOPED_TRACE(::testing::Message() << "attempt " << attempt << ", ended at " << at);
     const int status = copyInChildUntil(at, SIGTERM, [this] {
       PosixFileSystem own{posix.home()};
       const int wake = watchTerminationSignals();

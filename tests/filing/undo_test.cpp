@@ -94,6 +94,7 @@ TEST_F(Undo, RefusesAMoveBackIntoAFolderNowReachedThroughALink) {
 
 TEST_F(Undo, RefusesWhenTheItemWasReplaced) {
   for (const bool move : {true, false}) {
+    SCOPED_TRACE(move ? "move" : "copy");
     const auto receipt = drop(file("from/report.txt"), move);
     std::filesystem::remove(tmp / "root/Dest/report.txt");
     writeFile(tmp / "root/Dest/report.txt", "another");
@@ -124,6 +125,7 @@ TEST_F(Undo, KeepsACopyThatChanged) {
        [](const std::string& copy) { std::filesystem::remove(copy + "/Notes/a.txt"); }},
   };
   for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
     const auto receipt = drop(folder("from/Project"), false);
     c.change(tmp / "root/Dest/Project");
     EXPECT_EQ(undoOutcome(receipt), changed) << c.what;
@@ -142,8 +144,10 @@ TEST_F(Undo, ACopiedLinkIsComparedAsItself) {
   const auto receipt = drop(folder("from/Project"), false);
   writeFile(tmp / "elsewhere/big/new-file"); // behind the link: not part of the copy
   EXPECT_EQ(receipt.undo(fs, recordingTrash()), std::nullopt);
-  for (const auto& record : fs.log())
+  for (const auto& record : fs.log()) {
+    SCOPED_TRACE(record.path);
     EXPECT_EQ(record.path.find("elsewhere"), std::string::npos) << record.path;
+  }
 }
 
 TEST_F(Undo, TrashAndListingFailuresReachTheCaller) {

@@ -44,6 +44,7 @@ TEST(LinuxServices, UserFoldersAsXdgUserDirTellsThem) {
        {"~/Desktop", "~", "~"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     LinuxSession session;
     if (c.dirs) session.dirs(*c.dirs);
     auto services = session.services();

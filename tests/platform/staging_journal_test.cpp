@@ -44,6 +44,7 @@ TEST_F(Journal, DamageReadsAsEmpty) {
   writeFile(state.journal() + "/staging", good);
   ASSERT_EQ(readJournal(state.journal()).size(), 1u);
   for (const auto& text : damaged) {
+    SCOPED_TRACE(text.substr(0, 40));
     writeFile(state.journal() + "/staging", text);
     EXPECT_EQ(readJournal(state.journal()), std::vector<StagingRecord>{}) << text.substr(0, 40);
   }
@@ -82,6 +83,7 @@ TEST_F(Journal, UpdatesTakeTurns) {
   };
   std::vector<pid_t> children;
   for (int worker = 0; worker < workers; ++worker) {
+    SCOPED_TRACE(::testing::Message() << "worker " << worker);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -96,6 +98,7 @@ TEST_F(Journal, UpdatesTakeTurns) {
   for (auto& thread : threads)
     thread.join();
   for (const pid_t child : children) {
+    SCOPED_TRACE(::testing::Message() << "child " << child);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

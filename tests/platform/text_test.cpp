@@ -22,8 +22,10 @@ TEST(BrowserOrder, ManyNamesSortAsFewDo) {
   std::vector<std::string_view> views(names.begin(), names.end());
   const auto order = browserOrder(views);
   ASSERT_EQ(order.size(), names.size());
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(::testing::Message() << "position " << i);
     EXPECT_EQ(names[order[i]], "file " + std::to_string(i + 1));
+  }
   // Names that differ only in case compare the same and keep their given order.
   EXPECT_EQ(names[order[count]], "Same");
   EXPECT_EQ(names[order[count + 1]], "same");

@@ -177,8 +177,10 @@ TEST_F(XTray, TheIconDocksWithItsTooltipAndItsMenuEndsTheProgram) {
   ASSERT_FALSE(titles.empty());
   EXPECT_EQ(titles.front(), "Accessibility needed");
   EXPECT_EQ(titles.back(), "Quit Tallowmere");
-  for (const char* title : {"Always Copy", "Reveal Last Drop", "Undo Last Move or Copy"})
+  for (const char* title : {"Always Copy", "Reveal Last Drop", "Undo Last Move or Copy"}) {
+    SCOPED_TRACE(title);
     EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
+  }
   EXPECT_FALSE(item.menu().actions().front()->isEnabled());
 
   QAction* quit = item.menu().actions().back();

@@ -80,6 +80,7 @@ TEST(SetupAccess, TheFolderTestAnswersFromTheFolder) {
       {"no such folder for the user", std::nullopt, true, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     SimServices services;
     services.setUserFolder(UserFolder::desktop, c.folder);
     services.setReadable("/home/ann/Desktop", c.readable);
@@ -94,6 +95,8 @@ TEST(SetupAccess, TheResetRunsTheToolOffTheMainThread) {
     bool expected;
   };
   for (const Case c : {Case{0, true}, Case{1, false}, Case{std::nullopt, false}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "exit status " << (c.status ? std::to_string(*c.status) : "none"));
     SimLoop loop;
     SimServices services;
     services.setTool(resetTool, c.status);
@@ -163,6 +166,7 @@ TEST(SetupAccess, TheFolderTestOnRealFolders) {
   };
   for (const auto& c : {Case{"Empty", true}, Case{"Full", true}, Case{"Link", true},
                         Case{"Missing", false}, Case{"File", false}}) {
+    SCOPED_TRACE(c.folder);
     session.dirs("XDG_DOWNLOAD_DIR=\"$HOME/" + std::string(c.folder) + "\"\n");
     auto services = session.services();
     EXPECT_EQ(defaultCheck(services, UserFolder::downloads), c.expected) << c.folder;
@@ -192,6 +196,7 @@ TEST(SetupAccess, AFolderThatCannotBeListedIsNotGranted) {
   makeFolders(session.tmp / "Closed/inside");
   std::filesystem::permissions(session.tmp / "Closed", std::filesystem::perms(0311));
   for (const auto& [folder, expected] : {std::pair{"Open", true}, std::pair{"Closed", false}}) {
+    SCOPED_TRACE(folder);
     session.dirs("XDG_DESKTOP_DIR=\"$HOME/" + std::string(folder) + "\"\n");
     const auto answer = unprivileged([&] {
       auto services = session.services();

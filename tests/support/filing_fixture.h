@@ -30,8 +30,10 @@ protected:
 
 // The one check every failure after staging began must pass: no staging folder remains.
 inline void expectNoStaging(const std::string& folder) {
-  for (const auto& name : entryNames(folder))
+  for (const auto& name : entryNames(folder)) {
+    SCOPED_TRACE(name);
     EXPECT_FALSE(name.starts_with(".tallowmere-")) << "left behind in " << folder << ": " << name;
+  }
 }
 
 } // namespace tallowmere::testing
