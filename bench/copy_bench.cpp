@@ -4,6 +4,7 @@
 #include "bench/peer_process.h"
 #include "bench/scratch_folder.h"
 #include "filing/filing.h"
+#include "platform/linux/linux_services.h"
 #include "platform/posix/posix_file_system.h"
 
 #include <benchmark/benchmark.h>
@@ -77,7 +78,7 @@ void timeCopies(benchmark::State& state, const CopySetup& setup, const std::stri
 }
 
 void copyWithTransfer(benchmark::State& state, const CopySetup& setup) {
-  PosixFileSystem fs;
+  PosixFileSystem fs{LinuxServices().homeFolder()};
   const Url item = Url::file(setup.source, setup.folder);
   const Url to = Url::file(setup.ours, true);
   const Url root = Url::file(setup.root, true);

@@ -3,6 +3,7 @@
 #include "bench/measurements.h"
 #include "bench/scratch_folder.h"
 #include "filing/filing.h"
+#include "platform/linux/linux_services.h"
 #include "platform/posix/posix_file_system.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ Shuttle& shuttle(std::size_t entries) {
 }
 
 void moveFolder(benchmark::State& state) {
-  PosixFileSystem fs;
+  PosixFileSystem fs{LinuxServices().homeFolder()};
   Shuttle& folder = shuttle(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     const int to = 1 - folder.at;

@@ -1,5 +1,7 @@
 #include "demo/world.h"
 
+#include "platform/linux/linux_services.h"
+
 #include <stdexcept>
 
 namespace tallowmere {
@@ -9,7 +11,8 @@ constexpr double step = 0.016; // about one frame
 
 } // namespace
 
-World::World(const std::string& temporaryFolder) : sim(temporaryFolder) {
+World::World(const std::string& temporaryFolder)
+    : sim(temporaryFolder, LinuxServices().homeFolder()) {
   services.setBoolDefault("setupComplete", true);
   app = App::create({loop, desktop, tree, fs, panels, bar, services, windows});
   app->applicationDidFinishLaunching();

@@ -1,8 +1,8 @@
 #include "filing/drop_receipt.h"
 
 #include "filing/filing.h"
-#include "filing/issue.h"
 #include "filing/messages.h"
+#include "platform/issue.h"
 
 #include <memory>
 #include <optional>

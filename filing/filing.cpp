@@ -1,7 +1,7 @@
 #include "filing/filing.h"
 
-#include "filing/issue.h"
 #include "filing/messages.h"
+#include "platform/issue.h"
 #include "platform/text.h"
 
 namespace tallowmere::Filing {

@@ -1,8 +1,8 @@
 #include "filing/filing.h"
 
-#include "filing/issue.h"
 #include "filing/messages.h"
 #include "filing/receipt_access.h"
+#include "platform/issue.h"
 #include "platform/text.h"
 
 #include <cstring>

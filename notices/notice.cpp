@@ -1,6 +1,6 @@
 #include "notices/notice.h"
 
-#include "filing/issue.h"
+#include "platform/issue.h"
 #include "platform/system_error.h"
 
 #include <cstdio>

@@ -20,6 +20,9 @@ public:
   Services& operator=(const Services&) = delete;
   virtual ~Services() = default;
 
+  // The user's home folder, the one that every other part means by it (the file system's
+  // refusal, a location's "~"); none when the user has none. Any thread.
+  virtual std::optional<std::string> homeFolder() = 0;
   // The path of the user's folder of this kind, which need not exist; none when the user
   // has none. Any thread.
   virtual std::optional<std::string> userFolder(UserFolder folder) = 0;

@@ -34,10 +34,11 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(statusSymbol("folder"));
 
-  // Before the loop, whose end waits for the queue work that still uses it.
-  PosixFileSystem fs;
-  QtLoop loop;
+  // Before the loop, whose end waits for the queue work that still uses them. The home folder
+  // that the filing engine refuses is the one that a location's "~" means.
   QtServices services;
+  PosixFileSystem fs(services.homeFolder());
+  QtLoop loop;
   // Other applications can be watched only on X11; elsewhere the program shows its cards and
   // honestly asks for the trust it cannot use.
   std::unique_ptr<Desktop> desktop;
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
       const double scale = primary != nullptr ? primary->devicePixelRatio() : 1.0;
       desktop = std::make_unique<XDesktop>(qtDescriptorWatch(), "", "", scale);
       tree = std::make_unique<AtspiElementTree>(
-          "", "", scale, [&services] { return services.userFolder(UserFolder::desktop); });
+          "", "", scale, [&services] { return services.userFolder(UserFolder::desktop); },
+          [&services] { return services.homeFolder(); });
     } catch (const std::system_error&) {
       desktop.reset();
     }

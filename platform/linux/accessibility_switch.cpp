@@ -1,6 +1,7 @@
 #include "platform/linux/accessibility_switch.h"
 
 #include "platform/linux/bus_connection.h"
+#include "platform/linux/glib_ptr.h"
 
 #include <gio/gio.h>
 
@@ -24,19 +25,15 @@ constexpr int timeoutMs = 500;
 // descriptor the program's loop watches.
 struct AccessibilitySwitch::State {
   explicit State(std::string address) : connection(std::move(address)) {
-    g_main_context_acquire(context);
+    g_main_context_acquire(context.get());
   }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
-  ~State() {
-    g_main_context_release(context);
-    g_main_context_unref(context);
-    g_object_unref(cancellable);
-  }
+  ~State() { g_main_context_release(context.get()); }
 
   BusConnection connection;
-  GMainContext* context = g_main_context_new();
-  GCancellable* cancellable = g_cancellable_new();
+  const GlibPtr<GCancellable> cancellable{g_cancellable_new()};
+  const GlibPtr<GMainContext> context{g_main_context_new()};
   std::shared_ptr<void> watching;
   std::function<void(bool)> changed;
   bool on = false;
@@ -50,24 +47,23 @@ struct AccessibilitySwitch::State {
             Callback callback) {
     GDBusConnection* bus = connection.get();
     if (bus == nullptr) {
-      g_variant_unref(g_variant_ref_sink(parameters));
+      const GlibPtr<GVariant> unsent(g_variant_ref_sink(parameters));
       return;
     }
     ++pending;
-    g_main_context_push_thread_default(context);
+    g_main_context_push_thread_default(context.get());
     g_dbus_connection_call(bus, launcher, launcherPath, "org.freedesktop.DBus.Properties", method,
-                           parameters, replyType, G_DBUS_CALL_FLAGS_NONE, timeoutMs, cancellable,
-                           callback, this);
-    g_main_context_pop_thread_default(context);
+                           parameters, replyType, G_DBUS_CALL_FLAGS_NONE, timeoutMs,
+                           cancellable.get(), callback, this);
+    g_main_context_pop_thread_default(context.get());
   }
 
-  static GVariant* finished(GObject* source, GAsyncResult* result, gpointer self) {
+  static GlibPtr<GVariant> finished(GObject* source, GAsyncResult* result, gpointer self) {
     auto* state = static_cast<State*>(self);
     --state->pending;
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (error != nullptr) g_error_free(error);
-    return reply;
+    GlibPtr<GError> error;
+    return GlibPtr<GVariant>(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
   }
 
   void ask() {
@@ -76,20 +72,16 @@ struct AccessibilitySwitch::State {
     send("Get", g_variant_new("(ss)", statusInterface, enabledProperty), G_VARIANT_TYPE("(v)"),
          [](GObject* source, GAsyncResult* result, gpointer self) {
            auto* state = static_cast<State*>(self);
-           GVariant* reply = finished(source, result, self);
-           if (g_cancellable_is_cancelled(state->cancellable)) {
-             if (reply != nullptr) g_variant_unref(reply);
-             return;
-           }
+           const GlibPtr<GVariant> reply = finished(source, result, self);
+           if (g_cancellable_is_cancelled(state->cancellable.get())) return;
            state->asking = false;
            bool now = false;
-           if (reply != nullptr) {
-             GVariant* value = nullptr;
-             g_variant_get(reply, "(v)", &value);
-             now = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) &&
-                   g_variant_get_boolean(value);
-             g_variant_unref(value);
-             g_variant_unref(reply);
+           if (reply) {
+             GVariant* inside = nullptr;
+             g_variant_get(reply.get(), "(v)", &inside);
+             const GlibPtr<GVariant> value(inside);
+             now = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) &&
+                   g_variant_get_boolean(value.get());
            }
            state->answered(now);
          });
@@ -108,9 +100,8 @@ struct AccessibilitySwitch::State {
          g_variant_new("(ssv)", statusInterface, enabledProperty, g_variant_new_boolean(TRUE)),
          nullptr, [](GObject* source, GAsyncResult* result, gpointer self) {
            auto* state = static_cast<State*>(self);
-           GVariant* reply = finished(source, result, self);
-           if (reply != nullptr) g_variant_unref(reply);
-           if (g_cancellable_is_cancelled(state->cancellable)) return;
+           finished(source, result, self);
+           if (g_cancellable_is_cancelled(state->cancellable.get())) return;
            // A question asked before the switch was set may answer with the old value.
            state->asking = false;
            state->ask();
@@ -118,7 +109,7 @@ struct AccessibilitySwitch::State {
   }
 
   void dispatch() {
-    while (g_main_context_iteration(context, FALSE)) {
+    while (g_main_context_iteration(context.get(), FALSE)) {
     }
   }
 };
@@ -128,11 +119,11 @@ AccessibilitySwitch::AccessibilitySwitch(std::string address, const DescriptorWa
   State& s = *state_;
   // Owned by this thread, the context is woken whenever a reply is queued on it.
   gint priority = 0;
-  g_main_context_prepare(s.context, &priority);
+  g_main_context_prepare(s.context.get(), &priority);
   GPollFD fds[4];
   gint timeout = 0;
-  const gint count = g_main_context_query(s.context, priority, &timeout, fds, 4);
-  g_main_context_check(s.context, priority, fds, std::min(count, 4));
+  const gint count = g_main_context_query(s.context.get(), priority, &timeout, fds, 4);
+  g_main_context_check(s.context.get(), priority, fds, std::min(count, 4));
   if (count < 1 || !watch) throw std::system_error(EINVAL, std::generic_category(), "watch");
   // The watch ends with the state, before the context it reads.
   s.watching = watch(fds[0].fd, [state = state_.get()] { state->dispatch(); });
@@ -143,9 +134,9 @@ AccessibilitySwitch::~AccessibilitySwitch() {
   State& s = *state_;
   s.watching.reset();
   // Every callback runs once, the cancelled ones too, before the state goes.
-  g_cancellable_cancel(s.cancellable);
+  g_cancellable_cancel(s.cancellable.get());
   while (s.pending > 0)
-    g_main_context_iteration(s.context, TRUE);
+    g_main_context_iteration(s.context.get(), TRUE);
 }
 
 bool AccessibilitySwitch::enabled() {

@@ -51,9 +51,10 @@ Call bounds(const AtspiElement& element) {
 
 struct AtspiElementTree::State {
   State(std::string displayName, std::string sessionAddress, double pointScale,
-        std::function<std::optional<std::string>()> desktopFolder)
+        std::function<std::optional<std::string>()> desktopFolder,
+        std::function<std::optional<std::string>()> homeFolder)
       : display(std::move(displayName)), scale(pointScale), session(std::move(sessionAddress)),
-        locations(session, std::move(desktopFolder)) {}
+        locations(session, std::move(desktopFolder), std::move(homeFolder)) {}
 
   const std::string display;
   const double scale;
@@ -117,9 +118,10 @@ struct AtspiElementTree::State {
 };
 
 AtspiElementTree::AtspiElementTree(std::string display, std::string sessionBus, double scale,
-                                   std::function<std::optional<std::string>()> desktopFolder)
+                                   std::function<std::optional<std::string>()> desktopFolder,
+                                   std::function<std::optional<std::string>()> homeFolder)
     : state_(std::make_unique<State>(std::move(display), std::move(sessionBus), scale,
-                                     std::move(desktopFolder))) {}
+                                     std::move(desktopFolder), std::move(homeFolder))) {}
 
 AtspiElementTree::~AtspiElementTree() = default;
 

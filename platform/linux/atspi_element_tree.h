@@ -26,11 +26,13 @@ public:
   static constexpr std::int32_t cannotComplete = -25204;
 
   // On the X display (or $DISPLAY when empty) and the session bus at this address (or the
-  // session's own when empty), with `scale` pixels to the accessibility coordinates' point and
-  // the desktop folder, which the icons of a desktop window stand in (asked on any thread);
-  // nothing is connected until the first request.
+  // session's own when empty), with `scale` pixels to the accessibility coordinates' point, the
+  // desktop folder, which the icons of a desktop window stand in, and the home folder that a
+  // location entry's "~" names (both asked on any thread; without one, none); nothing is
+  // connected until the first request.
   explicit AtspiElementTree(std::string display = {}, std::string sessionBus = {}, double scale = 1,
-                            std::function<std::optional<std::string>()> desktopFolder = {});
+                            std::function<std::optional<std::string>()> desktopFolder = {},
+                            std::function<std::optional<std::string>()> homeFolder = {});
   ~AtspiElementTree() override;
 
   Element systemWide() override;

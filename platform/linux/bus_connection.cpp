@@ -2,32 +2,24 @@
 
 namespace tallowmere {
 
-BusConnection::~BusConnection() {
-  if (connection_ != nullptr) g_object_unref(connection_);
-}
-
 GDBusConnection* BusConnection::get() {
-  if (connection_ != nullptr && g_dbus_connection_is_closed(connection_)) {
-    g_object_unref(connection_);
-    connection_ = nullptr;
-  }
-  if (connection_ != nullptr) return connection_;
-  GError* error = nullptr;
+  if (connection_ && g_dbus_connection_is_closed(connection_.get())) connection_.reset();
+  if (connection_) return connection_.get();
+  GlibPtr<GError> error;
   if (address_.empty()) {
-    connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    connection_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out(error)));
   } else {
-    connection_ = g_dbus_connection_new_for_address_sync(
+    connection_.reset(g_dbus_connection_new_for_address_sync(
         address_.c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+        nullptr, nullptr, out(error)));
   }
-  if (error != nullptr) g_error_free(error);
-  if (connection_ == nullptr) return nullptr;
+  if (!connection_) return nullptr;
   ++made_;
   // A bus that goes away must not end the program.
-  g_dbus_connection_set_exit_on_close(connection_, FALSE);
-  return connection_;
+  g_dbus_connection_set_exit_on_close(connection_.get(), FALSE);
+  return connection_.get();
 }
 
 } // namespace tallowmere

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/glib_ptr.h"
+
 #include <gio/gio.h>
 
 #include <string>
@@ -13,7 +15,6 @@ public:
   explicit BusConnection(std::string address = {}) : address_(std::move(address)) {}
   BusConnection(const BusConnection&) = delete;
   BusConnection& operator=(const BusConnection&) = delete;
-  ~BusConnection();
 
   // Null while the bus cannot be reached.
   GDBusConnection* get();
@@ -22,7 +23,7 @@ public:
 
 private:
   std::string address_;
-  GDBusConnection* connection_ = nullptr;
+  GlibPtr<GDBusConnection> connection_;
   unsigned made_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include "platform/linux/folder_location.h"
 
-#include <cstdlib>
 #include <deque>
 #include <initializer_list>
 #include <stdexcept>
@@ -113,8 +112,8 @@ std::string rowName(const Call& c, const Ref& row) {
 // The location entry nearest to the element: searched in each ancestor, outside the branch
 // already searched, so that each pane of a split window finds its own.
 std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from) {
-  const char* home = std::getenv("HOME");
-  const std::string_view homeFolder = home != nullptr ? home : "";
+  const auto home = homeFolder_ ? homeFolder_() : std::nullopt;
+  const std::string_view homeFolder = home ? std::string_view(*home) : "";
   Ref below = from;
   int budget = entrySearchBudget;
   for (int up = 0; up < ancestorLimit && !c.expired(); ++up) {

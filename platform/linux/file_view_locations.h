@@ -31,10 +31,12 @@ struct Window {
 // the desktop folder for a window that draws the desktop. Used under the tree's lock.
 class FileViewLocations {
 public:
-  // The desktop folder is asked on any thread.
+  // The desktop and the home folder are asked on any thread.
   FileViewLocations(BusConnection& session,
-                    std::function<std::optional<std::string>()> desktopFolder)
-      : session_(session), desktopFolder_(std::move(desktopFolder)) {}
+                    std::function<std::optional<std::string>()> desktopFolder,
+                    std::function<std::optional<std::string>()> homeFolder)
+      : session_(session), desktopFolder_(std::move(desktopFolder)),
+        homeFolder_(std::move(homeFolder)) {}
 
   // The folder that the pane around `from` shows.
   std::optional<Url> paneFolder(const Call& c, const Ref& from, const Window& window);
@@ -52,6 +54,7 @@ private:
 
   BusConnection& session_;
   const std::function<std::optional<std::string>()> desktopFolder_;
+  const std::function<std::optional<std::string>()> homeFolder_; // what a location's "~" names
   std::map<Ref, Ref> entries_; // a container, and the location entry found inside it
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/linux/settings_file.h"
 #include "platform/services.h"
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -22,6 +22,9 @@ public:
   // This environment, and resources beside the executable at this path.
   LinuxServices(Environment environment, std::string executable);
 
+  // $HOME when it is absolute, else the account database's home folder; without trailing
+  // slashes.
+  std::optional<std::string> homeFolder() override;
   // As xdg-user-dir tells them: the entry in $XDG_CONFIG_HOME/user-dirs.dirs (by default
   // ~/.config/user-dirs.dirs), else ~/Desktop for the desktop and the home folder for the
   // others; none without a home folder. XDG_*_DIR variables of the environment are not
@@ -39,13 +42,11 @@ public:
   // Without a windowing toolkit here the alert goes to standard error; the desktop backend
   // shows a real one.
   void alert(const std::string& title, const std::string& text) override;
-  // Kept in $XDG_CONFIG_HOME/tallowmere/settings (by default ~/.config/...), one
-  // "key=true" or "key=false" a line, each change written whole, synced and renamed into
-  // place. A settings file that is not a regular file of at most 64 KiB reads as empty; a
-  // change that cannot be written throws std::system_error and holds for this run.
-  bool boolDefault(const std::string& key) override;
-  void setBoolDefault(const std::string& key, bool value) override;
-  void removeDefault(const std::string& key) override;
+  // Kept in $XDG_CONFIG_HOME/tallowmere/settings (by default ~/.config/...), as SettingsFile
+  // keeps them.
+  bool boolDefault(const std::string& key) override { return settings_.value(key); }
+  void setBoolDefault(const std::string& key, bool value) override { settings_.set(key, value); }
+  void removeDefault(const std::string& key) override { settings_.remove(key); }
   std::string programPath() override { return executable(); }
   std::optional<bool> readOnlyVolume(const std::string& path) override;
   void terminate() override;
@@ -64,20 +65,15 @@ public:
 
 private:
   std::optional<std::string> variable(const std::string& name) const;
-  std::optional<std::string> home() const;
+  // $XDG_CONFIG_HOME when it is absolute, else .config in the home folder.
+  std::optional<std::string> configFolder();
   std::string executable() const;
-  std::optional<std::string> settingsFile() const;
-  std::map<std::string, bool> readDefaults() const;
-  void writeDefaults(const std::map<std::string, bool>& values) const;
-  // The value, or none to remove the key, written with the others.
-  void store(const std::string& key, std::optional<bool> value);
 
   Environment environment_;
-  std::string executable_;                             // empty: read /proc/self/exe
-  std::map<std::string, std::optional<bool>> unsaved_; // changes the file does not hold
-  // Whether a refused settings or user-dirs.dirs file was told of.
-  mutable std::atomic<bool> settingsRefused_{false};
-  mutable std::atomic<bool> userDirsRefused_{false};
+  std::string executable_; // empty: read /proc/self/exe
+  SettingsFile settings_;
+  // Whether a refused user-dirs.dirs file was told of.
+  std::atomic<bool> userDirsRefused_{false};
 };
 
 } // namespace tallowmere

@@ -13,7 +13,6 @@
 #include "platform/system_error.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -210,13 +209,8 @@ void PosixFileSystem::trash(const std::string& path) {
 }
 
 std::string PosixFileSystem::home() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  std::string buffer(16 * 1024, '\0');
-  const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-  if (found == nullptr) throwErrno(error != 0 ? error : ENOENT);
-  return entry.pw_dir;
+  if (!home_) throwErrno(ENOENT);
+  return *home_;
 }
 
 } // namespace tallowmere

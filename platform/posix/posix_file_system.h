@@ -2,6 +2,10 @@
 
 #include "platform/file_system.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace tallowmere {
 
 // The file system of this machine: statx, getdents64, openat2, renameat2 and a copy, a
@@ -10,6 +14,11 @@ namespace tallowmere {
 // the Trash is the freedesktop one, through GIO.
 class PosixFileSystem final : public FileSystem {
 public:
+  // With the user's home folder as the session's services tell it (Services::homeFolder);
+  // without one, home() throws and no staging folder is recorded.
+  explicit PosixFileSystem(std::optional<std::string> home = std::nullopt)
+      : home_(std::move(home)) {}
+
   FileStatus status(const std::string& path) override;
   FileStatus status(const PinnedFolder& folder, const std::string& name) override;
   bool exists(const std::string& path) override;
@@ -34,7 +43,11 @@ public:
   void removeLeftovers() override;
   void cancelCopies() override;
   void trash(const std::string& path) override;
+  // Throws std::system_error (ENOENT) without one.
   std::string home() override;
+
+private:
+  std::optional<std::string> home_;
 };
 
 } // namespace tallowmere

@@ -9,15 +9,17 @@
 #include "platform/sim/sim_status_bar.h"
 #include "platform/sim/sim_windows.h"
 
+#include <optional>
 #include <string>
 
 namespace tallowmere {
 
 // The simulated desktop that the program's tests and the demo run it on, over real files:
 // virtual time, one screen of 1440 by 900 points whose visible frame leaves 25 points at the
-// top, trust granted, and the temporary folder given. Each part is reached directly.
+// top, trust granted, the temporary folder and the home folder given. Each part is reached
+// directly.
 struct SimPlatform {
-  explicit SimPlatform(const std::string& temporaryFolder);
+  SimPlatform(const std::string& temporaryFolder, std::optional<std::string> homeFolder);
   SimPlatform(const SimPlatform&) = delete;
   SimPlatform& operator=(const SimPlatform&) = delete;
 

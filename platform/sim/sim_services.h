@@ -12,7 +12,7 @@
 
 namespace tallowmere {
 
-// Services that a test scripts. It starts with no user folders, nothing readable, no tools
+// Services that a test scripts. It starts with no home or user folders, nothing readable, no tools
 // and no resources; every address opens. Every call is recorded. Not thread-safe: meant for
 // a SimLoop, whose queue work runs on the test's thread.
 class SimServices final : public Services {
@@ -23,6 +23,7 @@ public:
     bool operator==(const Run&) const = default;
   };
 
+  std::optional<std::string> homeFolder() override { return homeFolder_; }
   std::optional<std::string> userFolder(UserFolder folder) override;
   bool readable(const std::string& folder) override;
   std::optional<int> run(const std::string& tool,
@@ -44,6 +45,8 @@ public:
   std::string fullUserName() override { return fullUserName_; }
   bool reduceMotion() override { return reduceMotion_; }
 
+  // None: the user has no home folder.
+  void setHomeFolder(std::optional<std::string> path) { homeFolder_ = std::move(path); }
   // None: the user has no such folder.
   void setUserFolder(UserFolder folder, std::optional<std::string> path);
   void setReadable(const std::string& folder, bool readable);
@@ -81,6 +84,7 @@ public:
   const std::vector<std::string>& opened() const { return opened_; }
 
 private:
+  std::optional<std::string> homeFolder_;
   std::map<UserFolder, std::string> folders_;
   std::set<std::string> readable_;
   std::map<std::string, int> tools_;

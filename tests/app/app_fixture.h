@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "platform/sim/sim_platform.h"
+#include "tests/support/home_folder.h"
 #include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
@@ -109,7 +110,7 @@ protected:
 
   StateFolder state;
   TemporaryFolder tmp;
-  SimPlatform sim{tmp.path()};
+  SimPlatform sim{tmp.path(), sessionHomeFolder()};
   SimLoop& loop = sim.loop;
   SimDesktop& desktop = sim.desktop;
   SimElementTree& tree = sim.tree;

@@ -1,5 +1,6 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/scoped_environment.h"
 
 #include <filesystem>
 
@@ -233,7 +234,7 @@ TEST_F(Drop, UndoMovesBackOrTrashesAndRefusesWhatChanged) {
 TEST_F(Drop, AnUntouchedCopyGoesToTheTrash) {
   const std::string data = tmp / "data";
   makeFolders(data);
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", data);
   ASSERT_TRUE(app->cascade().accept(item(), dest(), DragOperation::copy));
   loop.drain();
   EXPECT_EQ(diagnostics(), "Copied file");

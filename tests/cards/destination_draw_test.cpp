@@ -82,8 +82,10 @@ TEST_F(Drawing, ScrollMarksShowWhereMoreRowsAre) {
   EXPECT_EQ(marks(), std::vector<Text>{up});
 
   const auto small = makeCard(folderRows(3));
-  for (const auto& text : drawn<Text>(*small))
+  for (const auto& text : drawn<Text>(*small)) {
+    SCOPED_TRACE(text.text);
     EXPECT_NE(text.text, "⌄");
+  }
 }
 
 TEST_F(Drawing, DrawsOnlyThePageFromTheOffset) {

@@ -84,6 +84,7 @@ TEST_F(Dropping, ARestingPointerInTheBottomBandScrollsToTheEnd) {
 
   EXPECT_EQ(owner->truncates, std::vector<int>(18, 1)) << "each row scrolled closes deeper cards";
   for (std::size_t i = 1; i < scrolledAt.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "scroll " << i);
     const double gap = scrolledAt[i] - scrolledAt[i - 1];
     EXPECT_GT(gap, Destination::autoScrollInterval);
     EXPECT_LT(gap, Destination::autoScrollInterval + SimPanels::periodicInterval + 0.011);
@@ -206,6 +207,7 @@ TEST_F(Dropping, ADraggedAddressThatCouldNameAnotherFileIsRefused) {
   for (const char* entry :
        {"file:///home/ann/a%00b", "file://elsewhere/home/ann/a", "file:///home/ann/a%2Fb",
         "file:///home/ann/b/../a", "file:///home/ann/a?b"}) {
+    SCOPED_TRACE(entry);
     panels.beginDrag({1, true, DragOperation::move, {entry}}, screen({50, 60}));
     EXPECT_FALSE(panels.drop()) << entry;
   }

@@ -1,4 +1,5 @@
 #include "demo/world.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/small_volume.h"
 #include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
@@ -86,7 +87,7 @@ TEST_F(Road, OptionCopiesAndAChangedFolderCopyIsKept) {
   world.services.setModifiers(Modifier::copy);
   const std::string data = tmp / "data";
   makeFolders(data);
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", data);
   walkDown();
   world.rest(2, "Receipts", 0.1);
   EXPECT_TRUE(world.release());

@@ -47,8 +47,10 @@ TEST_F(Checked, RefusesWhatIsOutsideLinkedOrNoFolder) {
       {tmp / "root/file.txt/Inner", root, changed}, // a file where a folder was on the way
       {tmp / "root/Docs/..", root, "no error"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
     EXPECT_EQ(check(c.destination, c.root), c.expected) << c.destination;
+  }
 }
 
 TEST_F(Checked, AKindThatCannotBeReadIsThePlatformsError) {

@@ -1,6 +1,8 @@
 #include "filing/filing.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/fault_sweep.h"
+#include "tests/support/home_folder.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
@@ -46,7 +48,7 @@ SweepSubject undoSubject(const std::string& item, bool move) {
   return {(move ? "undo the move of " : "undo the copy of ") + item,
           [=](const std::string& at) {
             buildTree(at);
-            PosixFileSystem posix;
+            PosixFileSystem posix{sessionHomeFolder()};
             *receipt = drop(posix, at, item, move).receipt;
             ASSERT_TRUE(receipt->has_value());
           },
@@ -60,8 +62,8 @@ SweepSubject undoSubject(const std::string& item, bool move) {
 class FaultSweep : public ::testing::TestWithParam<SweepSubject> {
 protected:
   // The default Trash is the real one; keep it inside a folder of the test's own.
-  void SetUp() override { ::setenv("XDG_DATA_HOME", (data.path() + "/data").c_str(), 1); }
   TemporaryFolder data;
+  ScopedEnvironment dataHome{"XDG_DATA_HOME", data.path() + "/data"};
   StateFolder state;
 };
 

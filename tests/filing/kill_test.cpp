@@ -124,10 +124,11 @@ TEST_F(KillInTheMiddle, LeavesAtMostAHiddenStagingFolder) {
   int clean = 0;
   for (int attempt = 0; attempt < tries; ++attempt) {
     const int killAt = std::uniform_int_distribution<int>(0, parts)(random);
+    SCOPED_TRACE(::testing::Message() << "attempt " << attempt << ", killed at " << killAt);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      PosixFileSystem own;
+      PosixFileSystem own{posix.home()};
       try {
         Filing::transfer(own, Url::file(tmp / "big", true), Url::file(tmp / "root/Dest", true),
                          Url::file(tmp / "root", true), false);
@@ -179,8 +180,9 @@ TEST_F(KillInTheMiddle, TheNextLaunchRemovesWhatAKilledCopyLeft) {
   for (int attempt = 0; attempt < 6; ++attempt) {
     // From the second entry on, the first folder of the copy is complete, and read-only.
     const int killAt = std::uniform_int_distribution<int>(2, parts - 5)(random);
+    SCOPED_TRACE(::testing::Message() << "attempt " << attempt << ", killed at " << killAt);
     const int status = copyInChildUntil(killAt, SIGKILL, [this] {
-      PosixFileSystem own;
+      PosixFileSystem own{posix.home()};
       return copyBig(own);
     });
     ASSERT_NE(status, -1);
@@ -204,8 +206,9 @@ TEST_F(KillInTheMiddle, SIGTERMRollsTheCopyBackAndLeavesNothing) {
   int rolledBack = 0;
   for (int attempt = 0; attempt < 6; ++attempt) {
     const int at = std::uniform_int_distribution<int>(2, parts - 5)(random);
+    SCOPED_TRACE(::testing::Message() << "attempt " << attempt << ", ended at " << at);
     const int status = copyInChildUntil(at, SIGTERM, [this] {
-      PosixFileSystem own;
+      PosixFileSystem own{posix.home()};
       const int wake = watchTerminationSignals();
       int result = -1;
       std::thread copying([&] { result = copyBig(own); });

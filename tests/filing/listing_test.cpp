@@ -1,6 +1,6 @@
 #include "filing/listing.h"
-#include "platform/text.h"
 #include "tests/support/filing_fixture.h"
+#include "tests/support/scoped_environment.h"
 
 #include <sys/stat.h>
 
@@ -84,7 +84,7 @@ TEST_F(ListingTest, FollowsTheCollationLocale) {
   makeFolders(tmp / "dir/zebra");
   makeFolders(tmp / "dir/apfel");
   const auto order = [&](const char* locale) {
-    ::setenv("LC_ALL", locale, 1);
+    const ScopedEnvironment collation("LC_ALL", locale);
     return names(Listing::read(fs, folder("dir")).folders);
   };
   const std::vector<std::string> root{"apfel", "\xC3\xA4pfel", "zebra"};
@@ -92,33 +92,6 @@ TEST_F(ListingTest, FollowsTheCollationLocale) {
   EXPECT_EQ(order("de_DE.UTF-8"), root);
   // Swedish sorts ä after z.
   EXPECT_EQ(order("sv_SE.UTF-8"), (std::vector<std::string>{"apfel", "zebra", "\xC3\xA4pfel"}));
-  ::unsetenv("LC_ALL");
-}
-
-} // namespace
-} // namespace tallowmere::testing
-
-namespace tallowmere::testing {
-namespace {
-
-// Big folders are keyed and sorted in parts on several threads; the order must not change.
-TEST(BrowserOrder, ManyNamesSortAsFewDo) {
-  constexpr int count = 30000;
-  std::vector<std::string> names;
-  for (int i = count; i > 0; --i)
-    names.push_back("file " + std::to_string((i * 7919) % count + 1));
-  names.push_back("Same");
-  names.push_back("same");
-  names.push_back("SAME");
-  std::vector<std::string_view> views(names.begin(), names.end());
-  const auto order = browserOrder(views);
-  ASSERT_EQ(order.size(), names.size());
-  for (int i = 0; i < count; ++i)
-    EXPECT_EQ(names[order[i]], "file " + std::to_string(i + 1));
-  // Names that differ only in case compare the same and keep their given order.
-  EXPECT_EQ(names[order[count]], "Same");
-  EXPECT_EQ(names[order[count + 1]], "same");
-  EXPECT_EQ(names[order[count + 2]], "SAME");
 }
 
 } // namespace

@@ -44,7 +44,9 @@ TEST_F(Races, ADestinationSwappedForALinkSendsNothingOutside) {
     std::string suffix;
   } moments[] = {{Call::pin, "/root/Dest"}, {Call::exists, "/root/Dest/report.txt"}};
   for (const bool move : {true, false}) {
+    SCOPED_TRACE(move ? "move" : "copy");
     for (const auto& moment : moments) {
+      SCOPED_TRACE(moment.suffix);
       fs.before(moment.call, moment.suffix,
                 [&](Call, const std::string&) { swapDestinationForLink(); });
       EXPECT_EQ(drop(move), changed) << (move ? "move" : "copy") << " at " << moment.suffix;
@@ -134,6 +136,7 @@ TEST_F(Races, DropsWhileTheDestinationKeepsTurningIntoALink) {
   int succeeded = 0;
   for (int i = 0; i < drops; ++i) {
     const std::string name = "item" + std::to_string(i);
+    SCOPED_TRACE(name);
     writeFile(tmp / "from/" + name, name);
     std::string error;
     try {
@@ -158,6 +161,7 @@ TEST_F(Races, DropsWhileTheDestinationKeepsTurningIntoALink) {
       std::filesystem::is_symlink(tmp / "root/Dest") ? tmp / "root/Swap" : tmp / "root/Dest";
   std::size_t filed = 0;
   for (const auto& name : entryNames(real)) {
+    SCOPED_TRACE(name);
     EXPECT_FALSE(name.starts_with(".tallowmere-"));
     ++filed;
   }

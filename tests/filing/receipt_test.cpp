@@ -71,8 +71,10 @@ TEST_F(Receipt, SnapshotIncludesHiddenEntriesAndNeverEntersLinks) {
   EXPECT_EQ(snapshot.size(), 4u);
   EXPECT_TRUE(snapshot.contains("/.cache/deeper/.secret"));
   EXPECT_EQ(snapshot.at("/link").kind, S_IFLNK);
-  for (const auto& record : fs.log())
+  for (const auto& record : fs.log()) {
+    SCOPED_TRACE(record.path);
     EXPECT_EQ(record.path.find("elsewhere"), std::string::npos) << record.path;
+  }
 }
 
 TEST_F(Receipt, ASnapshotIsCompleteOrNotMade) {

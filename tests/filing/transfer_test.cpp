@@ -30,6 +30,11 @@ protected:
   std::string dropOutcome(const Url& item, bool move, const std::string& dest = "root/Dest") {
     return outcome([&] { drop(item, move, dest); });
   }
+  // Dropped through a file system whose home folder the test chose.
+  std::string dropOutcome(FileSystem& homed, const Url& item, bool move) {
+    return outcome(
+        [&] { Filing::transfer(homed, item, folder("root/Dest"), folder("root"), move); });
+  }
   static ino_t node(const std::string& path) {
     struct stat s {};
     EXPECT_EQ(::lstat(path.c_str(), &s), 0) << path;
@@ -103,6 +108,7 @@ TEST_F(Transfer, RefusesBeforeTouchingAnything) {
        "\u201Creport.txt\u201D already exists in Dest. Nothing was replaced."},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.item.path());
     EXPECT_EQ(dropOutcome(c.item, c.move, c.dest), c.expected) << c.item.path();
   }
   EXPECT_EQ(fs.count(Call::makeFolder), 0u);
@@ -121,15 +127,15 @@ TEST_F(Transfer, RefusesAFolderIntoItselfOrItsHome) {
   const Url project = folder("root/Project");
   makeFolders(tmp / "root/Project/Deep/Deeper");
   for (const auto* dest : {"root/Project", "root/Project/Deep/Deeper"}) {
+    SCOPED_TRACE(dest);
     EXPECT_EQ(outcome([&] { Filing::transfer(fs, project, folder(dest), root(), true); }),
               "A folder can\u2019t go inside itself or one of its subfolders.")
         << dest;
   }
-  const std::string home = fs.home();
-  ::setenv("HOME", (tmp / "from/Project").c_str(), 1);
-  EXPECT_EQ(dropOutcome(folder("from/Project"), false), "Choose a folder inside your home folder.");
-  EXPECT_EQ(dropOutcome(folder("from/Project/Notes"), false), "no error");
-  ::setenv("HOME", home.c_str(), 1);
+  PosixFileSystem homed(tmp / "from/Project");
+  EXPECT_EQ(dropOutcome(homed, folder("from/Project"), false),
+            "Choose a folder inside your home folder.");
+  EXPECT_EQ(dropOutcome(homed, folder("from/Project/Notes"), false), "no error");
 }
 
 TEST_F(Transfer, AFileMayTargetItsOwnFolderAndMeetsTheCollision) {
@@ -142,6 +148,7 @@ TEST_F(Transfer, AFileMayTargetItsOwnFolderAndMeetsTheCollision) {
 TEST_F(Transfer, ADanglingLinkAtTheTargetIsNeverReplaced) {
   makeLink(tmp / "nowhere", tmp / "root/Dest/report.txt");
   for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
     EXPECT_EQ(dropOutcome(file("from/report.txt"), move), "An item with that name already exists.");
     expectNoStaging(tmp / "root/Dest");
     EXPECT_TRUE(std::filesystem::is_symlink(tmp / "root/Dest/report.txt"));
@@ -151,6 +158,7 @@ TEST_F(Transfer, ADanglingLinkAtTheTargetIsNeverReplaced) {
 
 TEST_F(Transfer, ANameTakenJustBeforeTheRenameIsKept) {
   for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
     fs.before(Call::renameExclusive, "/root/Dest/report.txt",
               [&](Call, const std::string& path) { writeFile(path, "theirs"); });
     EXPECT_EQ(dropOutcome(file("from/report.txt"), move), "An item with that name already exists.");
@@ -219,6 +227,7 @@ TEST_F(Transfer, PlatformFailuresPassThroughAndStagingGoes) {
       {Call::renameExclusive, "/Project", EPERM},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.suffix << ": " << errnoText(c.error));
     fs.fail(c.call, c.suffix, c.error);
     EXPECT_EQ(dropOutcome(folder("from/Project"), false), errnoText(c.error));
     expectNoStaging(tmp / "root/Dest");
@@ -267,6 +276,7 @@ TEST_F(Transfer, AReadOnlyFolderIsCopiedAndGetsItsPermissionsOnceInPlace) {
   ASSERT_EQ(::chmod((tmp / "from/Project").c_str(), 0555), 0);
   fs.before(Call::renameExclusive, "/root/Dest/Project", [&](Call, const std::string&) {
     for (const auto& name : entryNames(tmp / "root/Dest")) {
+      SCOPED_TRACE(name);
       if (!name.starts_with(".tallowmere-")) continue;
       EXPECT_EQ(modeOf(tmp / "root/Dest/" + name + "/payload") & S_IWUSR, S_IWUSR)
           << "a folder is moved out of the staging folder only while its owner may write it";
@@ -308,6 +318,7 @@ TEST_F(Transfer, AReadOnlyFolderThatCannotMoveSaysWhy) {
   // Any other refusal keeps the platform's word.
   ASSERT_EQ(::chmod((tmp / "from/Project").c_str(), 0755), 0);
   for (const auto* item : {"from/Project", "from/report.txt"}) {
+    SCOPED_TRACE(item);
     fs.fail(Call::renameExclusive, "", EACCES);
     EXPECT_EQ(dropOutcome(Url::file(tmp / item, std::string(item) == "from/Project"), true),
               errnoText(EACCES))
@@ -333,6 +344,7 @@ TEST_F(Transfer, AFolderIsNeverCopiedIntoABindMountOfItsOwnSubfolder) {
     GTEST_SKIP() << "cannot bind a folder here: " << std::strerror(errno);
   bound.mounted = true;
   for (const auto* dest : {"root/Bound", "root/Bound/Deeper"}) {
+    SCOPED_TRACE(dest);
     if (std::string(dest) == "root/Bound/Deeper") makeFolders(tmp / "from/Project/Notes/Deeper");
     EXPECT_EQ(dropOutcome(folder("from/Project"), false, dest),
               "A folder can\u2019t go inside itself or one of its subfolders.")
@@ -344,19 +356,20 @@ TEST_F(Transfer, AFolderIsNeverCopiedIntoABindMountOfItsOwnSubfolder) {
 }
 
 TEST_F(Transfer, AHomeFolderNamedThroughALinkIsStillTheHomeFolder) {
-  const std::string home = fs.home();
   makeLink(tmp / "from/Project", tmp / "home");
-  ::setenv("HOME", (tmp / "home").c_str(), 1);
-  for (const bool move : {true, false})
-    EXPECT_EQ(dropOutcome(folder("from/Project"), move),
+  PosixFileSystem homed(tmp / "home");
+  for (const bool move : {true, false}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    EXPECT_EQ(dropOutcome(homed, folder("from/Project"), move),
               "Choose a folder inside your home folder.");
-  ::setenv("HOME", home.c_str(), 1);
+  }
   EXPECT_EQ(readFile(tmp / "from/Project/Notes/a.txt"), "alpha");
   EXPECT_TRUE(entryNames(tmp / "root/Dest").empty());
 }
 
 TEST_F(Transfer, ADestinationRenamedOrRemovedHasChanged) {
   for (const bool move : {true, false}) {
+    SCOPED_TRACE(move ? "move" : "copy");
     std::filesystem::rename(tmp / "root/Dest", tmp / "root/Renamed");
     EXPECT_EQ(dropOutcome(file("from/report.txt"), move), changed) << "renamed";
     std::filesystem::rename(tmp / "root/Renamed", tmp / "root/Dest");

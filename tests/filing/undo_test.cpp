@@ -2,6 +2,7 @@
 #include "filing/receipt_access.h"
 #include "platform/posix/file_descriptor.h"
 #include "tests/support/filing_fixture.h"
+#include "tests/support/scoped_environment.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -93,6 +94,7 @@ TEST_F(Undo, RefusesAMoveBackIntoAFolderNowReachedThroughALink) {
 
 TEST_F(Undo, RefusesWhenTheItemWasReplaced) {
   for (const bool move : {true, false}) {
+    SCOPED_TRACE(move ? "move" : "copy");
     const auto receipt = drop(file("from/report.txt"), move);
     std::filesystem::remove(tmp / "root/Dest/report.txt");
     writeFile(tmp / "root/Dest/report.txt", "another");
@@ -123,6 +125,7 @@ TEST_F(Undo, KeepsACopyThatChanged) {
        [](const std::string& copy) { std::filesystem::remove(copy + "/Notes/a.txt"); }},
   };
   for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
     const auto receipt = drop(folder("from/Project"), false);
     c.change(tmp / "root/Dest/Project");
     EXPECT_EQ(undoOutcome(receipt), changed) << c.what;
@@ -141,8 +144,10 @@ TEST_F(Undo, ACopiedLinkIsComparedAsItself) {
   const auto receipt = drop(folder("from/Project"), false);
   writeFile(tmp / "elsewhere/big/new-file"); // behind the link: not part of the copy
   EXPECT_EQ(receipt.undo(fs, recordingTrash()), std::nullopt);
-  for (const auto& record : fs.log())
+  for (const auto& record : fs.log()) {
+    SCOPED_TRACE(record.path);
     EXPECT_EQ(record.path.find("elsewhere"), std::string::npos) << record.path;
+  }
 }
 
 TEST_F(Undo, TrashAndListingFailuresReachTheCaller) {
@@ -206,7 +211,7 @@ TEST_F(Undo, TheDefaultTrashIsTheFreedesktopTrash) {
   // GIO reads the data folder once per process; each test runs in a process of its own.
   const std::string data = tmp / "data";
   makeFolders(data);
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", data);
   const auto receipt = drop(file("from/report.txt"), false);
   EXPECT_EQ(receipt.undo(fs), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(tmp / "root/Dest/report.txt"));

@@ -1,5 +1,5 @@
 #include "filing/filing.h"
-#include "filing/issue.h"
+#include "platform/issue.h"
 #include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>

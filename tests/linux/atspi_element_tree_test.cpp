@@ -226,6 +226,7 @@ TEST_F(AtspiTreeTest, EachPaneFindsItsOwnEntry) {
   // The same with the toolkit's own search for the entries, and in fewer calls.
   std::size_t walked = 0;
   for (const bool collections : {false, true}) {
+    SCOPED_TRACE(collections ? "by collections" : "by walking");
     testing::FakeAccessibleApp app(bus->address(), nodes);
     ASSERT_TRUE(app.ok());
     if (collections) app.answerCollections();

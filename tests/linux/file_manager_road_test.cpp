@@ -150,10 +150,12 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   if (!program)
     GTEST_SKIP() << manager.program << " is not installed (scripts/bootstrap installs it)";
 
-  for (const auto& module : manager.modules)
+  for (const auto& module : manager.modules) {
+    SCOPED_TRACE(module.name);
     ASSERT_TRUE(gtk2ModuleFound(module.name))
         << manager.program << " needs the GTK 2 module " << module.name << ", which the package "
         << module.package << " holds (scripts/bootstrap installs it)";
+  }
 
   TemporaryFolder folder;
   for (const char* name : {"home", "config/tallowmere", "data", "cache", "runtime"})

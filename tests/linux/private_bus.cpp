@@ -1,6 +1,6 @@
 #include "tests/linux/private_bus.h"
 
-#include "tests/qt/x_session.h"
+#include "tests/x/x_session.h"
 
 #include <filesystem>
 #include <fstream>

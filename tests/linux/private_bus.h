@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/qt/x_session.h"
+#include "tests/x/x_session.h"
 
 #include <memory>
 #include <string>

@@ -51,8 +51,7 @@ private:
 class XDesktopTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!testing::XTestEnvironment::whyNot().empty())
-      GTEST_SKIP() << testing::XTestEnvironment::whyNot();
+    REQUIRE_X();
     desktop = std::make_unique<XDesktop>(watches.hook(), "", noBus());
   }
   void TearDown() override {
@@ -177,6 +176,7 @@ TEST_F(XDesktopTest, RemovingTheMonitorEndsItsReports) {
 
 TEST_F(XDesktopTest, PointerInTheProgramsCoordinates) {
   for (const auto& [x, y] : {std::pair{0, 0}, {100, 200}, {1279, 1023}, {640, 512}}) {
+    SCOPED_TRACE(::testing::Message() << x << "," << y);
     ASSERT_TRUE(moveTo(x, y));
     EXPECT_EQ(desktop->pointer(), (Point{double(x), height - y})) << x << "," << y;
   }
@@ -220,6 +220,8 @@ TEST_F(XDesktopTest, ScreensAreTheMonitorsThePrimaryFirstWithTheOriginAtItsBotto
   EXPECT_EQ(screens[0].frame, (Rect{{0, 0}, {640, 768}}));
   EXPECT_EQ(screens[1].frame, (Rect{{-640, 768 - 1024}, {640, 1024}}));
   for (const auto& screen : screens) {
+    SCOPED_TRACE(::testing::Message()
+                 << "screen at " << screen.frame.minX() << "," << screen.frame.minY());
     EXPECT_GE(screen.visibleFrame.minX(), screen.frame.minX());
     EXPECT_LE(screen.visibleFrame.maxY(), screen.frame.maxY());
   }

@@ -1,10 +1,10 @@
 // Tests of the X11 desktop on an X server that they start themselves.
-#include "tests/linux/x_test_session.h"
+#include "tests/x/x_environment.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new tallowmere::testing::XTestEnvironment());
+  ::testing::AddGlobalTestEnvironment(new tallowmere::testing::XEnvironment("linux"));
   return RUN_ALL_TESTS();
 }

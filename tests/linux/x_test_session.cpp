@@ -2,19 +2,7 @@
 
 #include <poll.h>
 
-#include <cstdio>
-
 namespace tallowmere::testing {
-
-void XTestEnvironment::SetUp() {
-  session_ = XSession::start(whyNot());
-  if (!session_) std::printf("linux X tests skipped: %s\n", whyNot().c_str());
-}
-
-std::string& XTestEnvironment::whyNot() {
-  static std::string reason;
-  return reason;
-}
 
 DescriptorWatch Watches::hook() {
   return [this](int fd, std::function<void()> readable) {

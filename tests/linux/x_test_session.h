@@ -1,7 +1,11 @@
 #pragma once
 
+// What the tests of the X11 desktop use on the X session: the loop's watches, and the tools
+// that drive the session.
+
 #include "platform/linux/descriptor_watch.h"
-#include "tests/qt/x_session.h"
+#include "tests/x/x_environment.h"
+#include "tests/x/x_session.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +16,6 @@
 #include <vector>
 
 namespace tallowmere::testing {
-
-// The X session of the tests, started before the first test and stopped after the last;
-// every test skips, saying why, when it cannot start here.
-class XTestEnvironment final : public ::testing::Environment {
-public:
-  void SetUp() override;
-  void TearDown() override { session_.reset(); }
-  // Why the session could not start; empty when it did.
-  static std::string& whyNot();
-
-private:
-  std::unique_ptr<XSession> session_;
-};
-
-#define REQUIRE_X()                                                                                \
-  do {                                                                                             \
-    if (!::tallowmere::testing::XTestEnvironment::whyNot().empty())                                \
-      GTEST_SKIP() << ::tallowmere::testing::XTestEnvironment::whyNot();                           \
-  } while (false)
 
 // The loop's part for the desktop: descriptors watched by polling them while a test waits.
 class Watches {

@@ -89,8 +89,10 @@ TEST_F(NoticePanelTest, TheSubmenuOpensEachNoticeAndIgnoresOtherValues) {
   EXPECT_NE(panel->menu(), menu) << "a new menu each time";
   EXPECT_EQ(menu->items[0]->title, "Privacy Policy");
   EXPECT_EQ(menu->items[1]->title, "Terms of Use");
-  for (const auto& item : menu->items)
+  for (const auto& item : menu->items) {
+    SCOPED_TRACE(item->title);
     EXPECT_EQ(item->keyEquivalent, "");
+  }
   menu->items[1]->action();
   EXPECT_EQ(screen().title, "Terms of Use");
   menu->items[0]->action();

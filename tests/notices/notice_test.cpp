@@ -39,8 +39,10 @@ TEST(Notice, RawValuesAndTitles) {
 
   EXPECT_EQ(Notice::fromRawValue("privacy"), Notice::privacy);
   EXPECT_EQ(Notice::fromRawValue("terms"), Notice::terms);
-  for (const char* other : {"Privacy", "TERMS", "terms ", "privacy.txt", "", "term"})
+  for (const char* other : {"Privacy", "TERMS", "terms ", "privacy.txt", "", "term"}) {
+    SCOPED_TRACE(other);
     EXPECT_EQ(Notice::fromRawValue(other), std::nullopt) << other;
+  }
 }
 
 TEST(Notice, ParagraphsOfAText) {
@@ -71,6 +73,7 @@ TEST(Notice, ParagraphsOfAText) {
       {"one line", "Just one line", {"Just one line"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Shelf shelf;
     shelf.put(Notice::terms, c.text);
     EXPECT_EQ(shelf.read(Notice::terms), c.expected) << c.name;
@@ -89,8 +92,10 @@ TEST(Notice, OnlyTwoNumberSignsAndASpaceMakeAHeading) {
       {"#\u00A0Data", std::nullopt}, {" ## Data", std::nullopt},
       {"##\tData", std::nullopt},    {"Intro ## Data", std::nullopt},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
     EXPECT_EQ(sectionHeading(c.paragraph), c.heading) << c.paragraph;
+  }
 }
 
 TEST(Notice, AMissingResourceIsAnIssue) {
@@ -124,6 +129,7 @@ TEST(Notice, TextThatIsNotUtf8IsThePlatformsError) {
       {"a NUL byte", std::string("a\0b", 3), true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Shelf shelf;
     shelf.put(Notice::privacy, c.text);
     EXPECT_EQ(outcome([&] { shelf.read(Notice::privacy); }),
@@ -165,6 +171,7 @@ TEST(Notice, TheResourcesFolderBesideTheProgram) {
       {"none", {"bin/privacy.txt", "share/privacy.txt"}, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TemporaryFolder top;
     makeFolders(top / "bin");
     for (const auto& file : c.files) {

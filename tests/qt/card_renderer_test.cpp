@@ -85,6 +85,7 @@ TEST_F(Rendering, WritesTheWholeCardAsPng) {
 TEST_F(Rendering, FillsTheSelectedRowInBlue) {
   const Rect row = card->rowFrame(1);
   for (const int x : {6, 31, 140}) {
+    SCOPED_TRACE(::testing::Message() << "x " << x);
     const auto p = bitmap.at(x, static_cast<int>(row.midY()));
     EXPECT_TRUE(near(p, blue)) << "x " << x << ": " << hex(p);
   }

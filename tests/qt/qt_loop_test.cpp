@@ -106,8 +106,10 @@ TEST(QtLoop, ASerialQueueRunsItsWorkInOrder) {
     queue->async([&loop, &order, i] { loop.post([&order, i] { order.push_back(i); }); });
   }
   ASSERT_TRUE(waitUntil([&] { return order.size() == 20; }));
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(::testing::Message() << "timer " << i);
     EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+  }
 }
 
 TEST(QtLoop, UptimeNeverGoesBack) {

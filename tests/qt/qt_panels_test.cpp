@@ -150,6 +150,7 @@ void carry(QMimeData& data, const char* entry) {
 TEST_F(QtPanelTest, ADragWhoseAddressCouldNameAnotherFileIsNotAccepted) {
   for (const char* entry :
        {"file:///tmp/a%00b", "file://elsewhere/tmp/a", "file:///tmp/a%2Fb", "file:///tmp/b/../a"}) {
+    SCOPED_TRACE(entry);
     QMimeData data;
     carry(data, entry);
     enter({30, 40}, data);
@@ -165,6 +166,7 @@ TEST_F(QtPanelTest, ADraggedAddressArrivesAsTheSendersPath) {
       {"file:///tmp/My%20Docs/", "/tmp/My Docs"},
   };
   for (const auto& [entry, path] : cases) {
+    SCOPED_TRACE(entry);
     carry(files, entry);
     view->dropped.clear();
     enter({30, 40}, files);

@@ -25,8 +25,10 @@ const QAction* find(const QMenu& menu, const QString& title) {
 TEST(QtStatusItem, KnowsTheProgramsSymbolsAndNoOthers) {
   QtStatusItem item;
   for (const char* name :
-       {"folder", "folder.badge.questionmark", "folder.badge.plus", "pause.circle"})
+       {"folder", "folder.badge.questionmark", "folder.badge.plus", "pause.circle"}) {
+    SCOPED_TRACE(name);
     EXPECT_TRUE(item.setSymbol(name, "Tallowmere")) << name;
+  }
   EXPECT_FALSE(item.setSymbol("no.such.symbol", "Tallowmere"));
   EXPECT_FALSE(statusSymbol("folder.badge.plus").pixmap(22, 22).isNull());
 }

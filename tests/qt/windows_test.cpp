@@ -114,6 +114,7 @@ TEST_F(WindowShots, TheSetupWindowOnEachStep) {
   };
   panel->show(false);
   for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
     panel->flow->step = s.step;
     panel->flow->phase = s.phase;
     const Bitmap bitmap = shot(s.name);

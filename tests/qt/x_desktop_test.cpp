@@ -10,8 +10,9 @@
 #include "platform/sim/sim_windows.h"
 #include "tests/qt/recording_view.h"
 #include "tests/qt/wait.h"
-#include "tests/qt/x_environment.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/x/x_environment.h"
+#include "tests/x/x_session.h"
 
 #include <QAction>
 #include <QWidget>
@@ -124,20 +125,20 @@ struct XProgram : ::testing::Test {
   QtLoop loop;
   HandDesktop desktop;
   UntrustedElementTree tree;
-  PosixFileSystem fs;
-  QtPanels panels;
-  QtStatusBar statusBar;
   RecordingServices services{[this](const std::string& name) -> std::optional<std::string> {
                                if (name == "XDG_CONFIG_HOME") return config;
                                const char* value = std::getenv(name.c_str());
                                return value ? std::optional<std::string>(value) : std::nullopt;
                              },
                              ""};
+  PosixFileSystem fs{services.homeFolder()};
+  QtPanels panels;
+  QtStatusBar statusBar;
   SimWindows windows;
   std::shared_ptr<App> app;
 
   void SetUp() override {
-    REQUIRE_X_SESSION();
+    REQUIRE_X();
     app = App::create({loop, desktop, tree, fs, panels, statusBar, services, windows});
   }
   void TearDown() override {
@@ -176,8 +177,10 @@ TEST_F(XTray, TheIconDocksWithItsTooltipAndItsMenuEndsTheProgram) {
   ASSERT_FALSE(titles.empty());
   EXPECT_EQ(titles.front(), "Accessibility needed");
   EXPECT_EQ(titles.back(), "Quit Tallowmere");
-  for (const char* title : {"Always Copy", "Reveal Last Drop", "Undo Last Move or Copy"})
+  for (const char* title : {"Always Copy", "Reveal Last Drop", "Undo Last Move or Copy"}) {
+    SCOPED_TRACE(title);
     EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
+  }
   EXPECT_FALSE(item.menu().actions().front()->isEnabled());
 
   QAction* quit = item.menu().actions().back();

@@ -1,6 +1,7 @@
 #include "tests/qt/wait.h"
-#include "tests/qt/x_environment.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/x/x_environment.h"
+#include "tests/x/x_session.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ bool xdotool(const std::vector<std::string>& arguments) {
 }
 
 TEST(XProgramProcess, StartsInTheTrayAndItsMenusQuitEndsIt) {
-  REQUIRE_X_SESSION();
+  REQUIRE_X();
   TemporaryFolder folder;
   // Leaks are checked in-process; the program's exit status must not carry those of the
   // graphics drivers that its windows load and unload.
@@ -80,7 +81,7 @@ TEST(XProgramProcess, StartsInTheTrayAndItsMenusQuitEndsIt) {
 // The end of the session and Ctrl-C: the program ends by itself, through its own loop, rather
 // than being cut off by the signal.
 TEST(XProgramProcess, SIGTERMAndSIGINTEndItByItself) {
-  REQUIRE_X_SESSION();
+  REQUIRE_X();
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     TemporaryFolder folder;

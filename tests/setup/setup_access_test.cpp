@@ -5,19 +5,18 @@
 #include "platform/sim/sim_services.h"
 #include "setup/messages.h"
 #include "setup/setup_flow.h"
+#include "tests/support/linux_session.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +80,7 @@ TEST(SetupAccess, TheFolderTestAnswersFromTheFolder) {
       {"no such folder for the user", std::nullopt, true, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     SimServices services;
     services.setUserFolder(UserFolder::desktop, c.folder);
     services.setReadable("/home/ann/Desktop", c.readable);
@@ -95,6 +95,8 @@ TEST(SetupAccess, TheResetRunsTheToolOffTheMainThread) {
     bool expected;
   };
   for (const Case c : {Case{0, true}, Case{1, false}, Case{std::nullopt, false}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "exit status " << (c.status ? std::to_string(*c.status) : "none"));
     SimLoop loop;
     SimServices services;
     services.setTool(resetTool, c.status);
@@ -152,94 +154,8 @@ TEST(SetupAccess, AFlowOnItsOwnDefaults) {
   EXPECT_EQ(flow->recoveryMessage(), message::resetFailed) << "no tool, no success";
 }
 
-// The real services on this machine, with an environment of the test's choosing.
-struct Session {
-  Session() {
-    std::filesystem::permissions(tmp.path(), std::filesystem::perms(0755));
-    makeFolders(tmp / "config");
-    variables["HOME"] = tmp.path();
-    variables["XDG_CONFIG_HOME"] = tmp / "config";
-  }
-  void dirs(const std::string& text) { writeFile(tmp / "config/user-dirs.dirs", text); }
-  LinuxServices services() {
-    return LinuxServices(
-        [vars = variables](const std::string& name) -> std::optional<std::string> {
-          const auto found = vars.find(name);
-          if (found == vars.end()) return std::nullopt;
-          return found->second;
-        },
-        "/nowhere/tallowmere");
-  }
-
-  TemporaryFolder tmp;
-  std::map<std::string, std::string> variables;
-};
-
-TEST(SetupAccess, UserFoldersAsXdgUserDirTellsThem) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> dirs;   // none: no user-dirs.dirs
-    std::vector<std::string> expected; // Desktop, Documents, Downloads; "~" for the home folder
-  };
-  const Case cases[] = {
-      {"no file", std::nullopt, {"~/Desktop", "~", "~"}},
-      {"as xdg-user-dirs-update writes it",
-       "# This file is written by xdg-user-dirs-update\n"
-       "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-       "XDG_DOWNLOAD_DIR=\"$HOME/Downloads/\"\n"
-       "XDG_DOCUMENTS_DIR=\"/data/Dokumente\"\n",
-       {"~/Schreibtisch", "/data/Dokumente", "~/Downloads"}},
-      {"the shell's way with quotes, braces and repeats",
-       "  XDG_DESKTOP_DIR=\"${HOME}/My \\\"Desk\\\" \\x\"  # mine\n"
-       "XDG_DOCUMENTS_DIR=$HOME/Docs\n"
-       "XDG_DOCUMENTS_DIR=$HOME/Papers\n"
-       "#XDG_DOWNLOAD_DIR=\"/commented\"\n",
-       {"~/My \"Desk\" \\x", "~/Papers", "~"}},
-      {"values it cannot use fall back",
-       "XDG_DESKTOP_DIR=\"Desktop\"\nXDG_DOCUMENTS_DIR=\"\"\nXDG_DOWNLOAD_DIR=\"$USER/x\"\n",
-       {"~/Desktop", "~", "~"}},
-      {"a later unusable value wins too",
-       "XDG_DESKTOP_DIR=\"/data/Desk\"\nXDG_DESKTOP_DIR=\"\"\nXDG_DOCUMENTS_DIR=\"/a\" x\n",
-       {"~/Desktop", "~", "~"}},
-  };
-  for (const auto& c : cases) {
-    Session session;
-    if (c.dirs) session.dirs(*c.dirs);
-    auto services = session.services();
-    std::vector<std::string> found;
-    for (const auto folder : {UserFolder::desktop, UserFolder::documents, UserFolder::downloads}) {
-      auto path = services.userFolder(folder).value_or("<none>");
-      if (path.starts_with(session.tmp.path())) path = "~" + path.substr(session.tmp.path().size());
-      found.push_back(path);
-    }
-    EXPECT_EQ(found, c.expected) << c.name;
-  }
-}
-
-TEST(SetupAccess, UserFoldersFindTheirConfigurationAndHome) {
-  Session session;
-  makeFolders(session.tmp / "home/.config");
-  writeFile(session.tmp / "home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
-  session.dirs("XDG_DESKTOP_DIR=\"$HOME/Elsewhere\"\n");
-  session.variables["HOME"] = session.tmp / "home";
-
-  EXPECT_EQ(session.services().userFolder(UserFolder::desktop), session.tmp / "home/Elsewhere");
-  session.variables["XDG_CONFIG_HOME"] = "config"; // not absolute: ignored
-  EXPECT_EQ(session.services().userFolder(UserFolder::desktop), session.tmp / "home/Bureau");
-  session.variables["XDG_CONFIG_HOME"] = "";
-  EXPECT_EQ(session.services().userFolder(UserFolder::desktop), session.tmp / "home/Bureau");
-
-  // Without $HOME, the account's home folder.
-  session.variables["XDG_CONFIG_HOME"] = session.tmp / "config";
-  session.variables.erase("HOME");
-  const passwd* account = ::getpwuid(::getuid());
-  ASSERT_NE(account, nullptr);
-  EXPECT_EQ(session.services().userFolder(UserFolder::documents),
-            std::filesystem::path(account->pw_dir).lexically_normal().string());
-}
-
 TEST(SetupAccess, TheFolderTestOnRealFolders) {
-  Session session;
+  LinuxSession session;
   makeFolders(session.tmp / "Empty");
   makeFolders(session.tmp / "Full/inside");
   writeFile(session.tmp / "File");
@@ -250,6 +166,7 @@ TEST(SetupAccess, TheFolderTestOnRealFolders) {
   };
   for (const auto& c : {Case{"Empty", true}, Case{"Full", true}, Case{"Link", true},
                         Case{"Missing", false}, Case{"File", false}}) {
+    SCOPED_TRACE(c.folder);
     session.dirs("XDG_DOWNLOAD_DIR=\"$HOME/" + std::string(c.folder) + "\"\n");
     auto services = session.services();
     EXPECT_EQ(defaultCheck(services, UserFolder::downloads), c.expected) << c.folder;
@@ -274,11 +191,12 @@ std::optional<bool> unprivileged(const std::function<bool()>& call) {
 }
 
 TEST(SetupAccess, AFolderThatCannotBeListedIsNotGranted) {
-  Session session;
+  LinuxSession session;
   makeFolders(session.tmp / "Open");
   makeFolders(session.tmp / "Closed/inside");
   std::filesystem::permissions(session.tmp / "Closed", std::filesystem::perms(0311));
   for (const auto& [folder, expected] : {std::pair{"Open", true}, std::pair{"Closed", false}}) {
+    SCOPED_TRACE(folder);
     session.dirs("XDG_DESKTOP_DIR=\"$HOME/" + std::string(folder) + "\"\n");
     const auto answer = unprivileged([&] {
       auto services = session.services();
@@ -287,31 +205,6 @@ TEST(SetupAccess, AFolderThatCannotBeListedIsNotGranted) {
     if (!answer) GTEST_SKIP() << "cannot run a test process without root's rights";
     EXPECT_EQ(*answer, expected) << folder;
   }
-}
-
-TEST(SetupAccess, ToolsRunWithTheirArgumentsAndExitStatus) {
-  Session session;
-  LinuxServices services;
-  const std::string record = session.tmp / "arguments";
-  const std::string script = session.tmp / "tool";
-  writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
-                        "'\nexit 3\n");
-  std::filesystem::permissions(script, std::filesystem::perms(0755));
-  const std::string killed = session.tmp / "killed";
-  writeFile(killed, "#!/bin/sh\nkill -9 $$\n");
-  std::filesystem::permissions(killed, std::filesystem::perms(0755));
-  writeFile(session.tmp / "plain", "#!/bin/sh\nexit 0\n"); // not executable
-
-  EXPECT_EQ(services.run("/bin/true", {}), 0);
-  EXPECT_EQ(services.run("/bin/false", {}), 1);
-  EXPECT_EQ(services.run(session.tmp / "missing", {}), std::nullopt);
-  EXPECT_EQ(services.run(session.tmp / "plain", {}), std::nullopt);
-  EXPECT_EQ(services.run("true", {}), std::nullopt) << "no search of PATH";
-  EXPECT_EQ(services.run(killed, {}), std::nullopt) << "killed, not exited";
-
-  const std::vector<std::string> arguments{"reset", "two words", "$HOME", "; touch x", ""};
-  EXPECT_EQ(services.run(script, arguments), 3);
-  EXPECT_EQ(readFile(record), "reset\ntwo words\n$HOME\n; touch x\n\n") << "no shell between";
 }
 
 TEST(SetupAccess, TheResetOnThisMachine) {

@@ -170,6 +170,7 @@ TEST(SetupContent, WhatEachStepAndPhaseShows) {
        .actions = "Open another test | ~ | *Finish setup"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step.title()) + " / " + c.title);
     Rig rig;
     rig.at(c.step, c.phase);
     rig.flow->practice = c.practice;
@@ -204,6 +205,7 @@ TEST(SetupContent, TheReadyCardNamesSkippedFoldersInStepOrder) {
        "any time."},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
     Rig rig;
     rig.at(Step::ready, Phase::upcoming);
     rig.flow->skipped = c.skipped;
@@ -245,6 +247,7 @@ TEST(SetupContent, ButtonsReachTheFlowAndItsSlots) {
 
 TEST(SetupContent, TheResetQuestionAsksBeforeItResets) {
   for (const bool reconnect : {false, true}) {
+    SCOPED_TRACE(reconnect ? "reconnect" : "setup");
     Rig rig;
     rig.at(Step::accessibility, Phase::waiting, reconnect);
     const auto content =
@@ -342,6 +345,7 @@ TEST(ReconnectContent, WhatEachScreenShows) {
        "Skip this folder | ~ | Check Again | *Open Settings"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
     Rig rig;
     rig.at(c.step, c.phase, true);
     rig.flow->recoveryMessage = c.recovery;
@@ -370,6 +374,7 @@ TEST(ReconnectContent, CheckAgainWithoutTrustSaysStillDenied) {
 // Where allowing Accessibility turns on the desktop's service for everyone, both windows say so.
 TEST(SetupContent, TheDesktopWideSwitchIsNamedOnTheAccessibilityStep) {
   for (const bool reconnect : {false, true}) {
+    SCOPED_TRACE(reconnect ? "reconnect" : "setup");
     Rig rig;
     rig.flow->trustPromptAsks = [] { return false; };
     rig.at(Step::accessibility, Phase::upcoming, reconnect);

@@ -516,13 +516,17 @@ TEST(SetupFlow, PresentationOfEveryCase) {
       {true, false, true, Presentation::reconnect},
       {true, true, true, Presentation::reconnect},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "completed " << c.completed << ", trusted " << c.trusted
+                                      << ", review pending " << c.reviewPending);
     EXPECT_EQ(SetupFlow::presentation(c.completed, c.trusted, c.reviewPending), c.expected)
         << c.completed << c.trusted << c.reviewPending;
+  }
 }
 
 TEST(SetupStep, RawValuesAndFolders) {
   for (int raw = -1; raw <= 5; ++raw) {
+    SCOPED_TRACE(::testing::Message() << "raw value " << raw);
     const auto step = SetupStep::fromRawValue(raw);
     ASSERT_EQ(step.has_value(), raw >= 0 && raw <= 4) << raw;
     if (step) {

@@ -101,6 +101,7 @@ TEST_F(SetupPanelTest, ClosingOnTheReadyScreenWithTrustFinishes) {
       {SetupStep::accessibility, false, 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.step.title());
     finished = 0;
     trusted = c.trusted;
     panel->show(false);

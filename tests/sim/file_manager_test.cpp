@@ -87,6 +87,7 @@ TEST(FileManager, TheHitResolutionFindsTheItemUnderAPoint) {
       {Style::list, "report.txt", dateColumn, [](Desk&) { return "- | " + notFolder; }},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.style == SimFileManager::Style::icons ? " as an icon" : " as a row"));
     Desk desk;
     SimFileManager files(desk.desktop, desk.tree, desk.fs, desk.finder, desk.tmp.url(),
                          SimFileManager::defaultWindow, c.style);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filing/issue.h"
+#include "platform/issue.h"
 
 #include <gtest/gtest.h>
 

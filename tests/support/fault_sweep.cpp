@@ -3,6 +3,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/system_error.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/home_folder.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ public:
         throwErrno(f.error);
       });
   }
-  PosixFileSystem posix;
+  PosixFileSystem posix{sessionHomeFolder()};
   FaultyFileSystem fs;
   bool removalFailed = false;
 };

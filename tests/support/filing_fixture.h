@@ -3,6 +3,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/expect.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/home_folder.h"
 #include "tests/support/state_folder.h"
 #include "tests/support/temporary_folder.h"
 
@@ -23,14 +24,16 @@ protected:
 
   StateFolder state;
   TemporaryFolder tmp;
-  PosixFileSystem posix;
+  PosixFileSystem posix{sessionHomeFolder()};
   FaultyFileSystem fs{posix};
 };
 
 // The one check every failure after staging began must pass: no staging folder remains.
 inline void expectNoStaging(const std::string& folder) {
-  for (const auto& name : entryNames(folder))
+  for (const auto& name : entryNames(folder)) {
+    SCOPED_TRACE(name);
     EXPECT_FALSE(name.starts_with(".tallowmere-")) << "left behind in " << folder << ": " << name;
+  }
 }
 
 } // namespace tallowmere::testing

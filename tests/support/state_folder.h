@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
-#include <optional>
 #include <string>
 
 namespace tallowmere::testing {
@@ -11,17 +11,16 @@ namespace tallowmere::testing {
 // own and never the user's; the earlier value comes back at the end.
 class StateFolder {
 public:
-  StateFolder();
+  StateFolder() = default;
   StateFolder(const StateFolder&) = delete;
   StateFolder& operator=(const StateFolder&) = delete;
-  ~StateFolder();
 
   // Where the program keeps its journal.
   std::string journal() const { return folder_ / "tallowmere"; }
 
 private:
   TemporaryFolder folder_;
-  std::optional<std::string> earlier_;
+  ScopedEnvironment variable_{"XDG_STATE_HOME", folder_.path()};
 };
 
 } // namespace tallowmere::testing

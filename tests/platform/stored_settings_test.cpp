@@ -66,6 +66,7 @@ const Stand stands[] = {
 
 TEST(StoredSettings, ASettingsFileThatIsNoSmallRegularFileReadsAsNoSettings) {
   for (const auto& stand : stands) {
+    SCOPED_TRACE(stand.name);
     Home home;
     stand.make(home.settings(), "alwaysCopy=true\n");
     auto services = home.services();
@@ -80,6 +81,7 @@ TEST(StoredSettings, ASettingsFileThatIsNoSmallRegularFileReadsAsNoSettings) {
 
 TEST(StoredSettings, AUserDirsFileThatIsNoSmallRegularFileReadsAsNone) {
   for (const auto& stand : stands) {
+    SCOPED_TRACE(stand.name);
     Home home;
     stand.make(home.userDirs(), "XDG_DESKTOP_DIR=\"/data/Desk\"\n");
     auto services = home.services();
@@ -135,6 +137,7 @@ TEST(StoredSettings, AChangeThatCannotBeWrittenThrowsAndHoldsForTheRun) {
        }},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     if (!c.asRoot && ::geteuid() == 0) continue; // root writes into a read-only folder
     Home home;
     home.services().setBoolDefault("folderReviewPending", true);

@@ -33,6 +33,7 @@ TEST(FolderFromLocation, ReadsPathsLocalURLsAndHomeRefusesTheRest) {
       {"file:///tmp/a?b", std::nullopt},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     const auto folder = folderFromLocation(c.text, "/home/ann");
     ASSERT_EQ(folder.has_value(), c.folder.has_value()) << c.text;
     if (!folder) continue;
@@ -47,10 +48,14 @@ TEST(FolderFromLocation, ReadsPathsLocalURLsAndHomeRefusesTheRest) {
 
 TEST(NamesLocation, PathsAndURLsAreLocationsSearchWordsAreNot) {
   for (const char* text :
-       {"/tmp", "~", "~/Documents", "file:///tmp", "trash:///", "smb://host/a", "computer:///"})
+       {"/tmp", "~", "~/Documents", "file:///tmp", "trash:///", "smb://host/a", "computer:///"}) {
+    SCOPED_TRACE(text);
     EXPECT_TRUE(namesLocation(text)) << text;
-  for (const char* text : {"", "invoices", "how to ://", "a b://c", "://x"})
+  }
+  for (const char* text : {"", "invoices", "how to ://", "a b://c", "://x"}) {
+    SCOPED_TRACE(text);
     EXPECT_FALSE(namesLocation(text)) << text;
+  }
 }
 
 TEST(ShownFolder, IsTheOnlyTabOrTheOneInFrontByItsTitle) {
@@ -74,8 +79,10 @@ TEST(ItemLocation, JoinsOneNameAndRefusesWhatCannotBeOne) {
   EXPECT_EQ(itemLocation(Url::file("/", true), "tmp")->path(), "/tmp");
   for (const std::string_view name :
        {std::string_view(""), std::string_view("."), std::string_view(".."),
-        std::string_view("../etc"), std::string_view("a/b"), std::string_view("a\0b", 3)})
+        std::string_view("../etc"), std::string_view("a/b"), std::string_view("a\0b", 3)}) {
+    SCOPED_TRACE(name);
     EXPECT_FALSE(itemLocation(folder, name)) << name;
+  }
 }
 
 TEST(AxRole, MapsTheRolesOfFileViewsAndNamesTheRestUnknown) {
@@ -89,8 +96,10 @@ TEST(AxRole, MapsTheRolesOfFileViewsAndNamesTheRestUnknown) {
       {"", Role::unknown},           {"Icon", Role::unknown},
       {"rocket", Role::unknown},
   };
-  for (const auto& [atspi, role] : cases)
+  for (const auto& [atspi, role] : cases) {
+    SCOPED_TRACE(atspi);
     EXPECT_EQ(axRole(atspi), role) << atspi;
+  }
 }
 
 // GTK 4 names a panel "group" in GetRoleName; the numbers say what each toolkit means.

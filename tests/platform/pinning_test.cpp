@@ -28,6 +28,7 @@ TEST_F(Pinning, BothWaysRefuseEveryLinkOnTheWay) {
       {tmp / "real/gone", errnoText(ENOENT)},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     EXPECT_EQ(outcome([&] { pinFolder(c.path); }), c.expected) << c.path;
     EXPECT_EQ(outcome([&] { pinFolderByWalk(c.path); }), c.expected) << "walk: " << c.path;
   }

@@ -1,4 +1,6 @@
-#include "tests/qt/x_session.h"
+#include "tests/x/x_session.h"
+
+#include "tests/support/scoped_environment.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -226,7 +228,7 @@ std::unique_ptr<XSession> XSession::start(std::string& whyNot) {
     return nullptr;
   }
   session->display_ = ":" + number;
-  ::setenv("DISPLAY", session->display_.c_str(), 1);
+  session->displayVariable_ = std::make_unique<ScopedEnvironment>("DISPLAY", session->display_);
 
   session->manager_ = Child::spawn({paths[1]});
   const bool managed =

@@ -59,12 +59,16 @@ std::vector<ShownWindow> shownWindows(const std::vector<std::string>& search);
 // The program is known by the first part of its windows' class.
 std::optional<std::pair<int, int>> dockedIcon(const std::string& program);
 
+class ScopedEnvironment;
+
 // A private X server with a window manager and a tray, on a display number of its own,
-// stopped with the session. DISPLAY names it from then on.
+// stopped with the session. DISPLAY names it while the session lasts.
 class XSession {
 public:
   // Null with the reason when something it needs cannot start here.
   static std::unique_ptr<XSession> start(std::string& whyNot);
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
   ~XSession();
   const std::string& display() const { return display_; }
 
@@ -74,6 +78,7 @@ private:
   std::unique_ptr<Child> server_;
   std::unique_ptr<Child> manager_;
   std::unique_ptr<Child> tray_;
+  std::unique_ptr<ScopedEnvironment> displayVariable_;
 };
 
 } // namespace tallowmere::testing
