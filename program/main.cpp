@@ -1,9 +1,9 @@
 // The program on the user's desktop: a tray icon and its cards, no window of its own and no
 // taskbar entry, until "Quit Tallowmere".
 #include "app/app.h"
-#include "platform/linux/atspi_element_tree.h"
 #include "platform/linux/untrusted_element_tree.h"
-#include "platform/linux/x_desktop.h"
+#include "platform/linux/x11/atspi_element_tree.h"
+#include "platform/linux/x11/x_desktop.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/qt_descriptor_watch.h"

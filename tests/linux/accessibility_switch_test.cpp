@@ -1,4 +1,4 @@
-#include "platform/linux/accessibility_switch.h"
+#include "platform/linux/x11/accessibility_switch.h"
 
 #include "tests/linux/private_bus.h"
 #include "tests/linux/served_bus.h"

@@ -1,10 +1,10 @@
 // The element tree over the accessibility bus, against a fake application of this process: a
 // real X window of ours under the point, and a tree on the bus shaped as a file manager's.
-#include "platform/linux/atspi_element_tree.h"
+#include "platform/linux/x11/atspi_element_tree.h"
 
 #include "finder/finder_hit.h"
 #include "finder/messages.h"
-#include "platform/linux/x_connection.h"
+#include "platform/linux/x11/x_connection.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/linux/fake_accessible_app.h"
 #include "tests/linux/private_bus.h"

@@ -2,9 +2,9 @@
 // drag from it that the program watches through the accessibility bus, the cascade of cards,
 // the release on a row, and the undo from the tray menu.
 #include "platform/element_tree.h"
-#include "platform/linux/accessibility_switch.h"
-#include "platform/linux/atspi_element_tree.h"
-#include "platform/linux/x_connection.h"
+#include "platform/linux/x11/accessibility_switch.h"
+#include "platform/linux/x11/atspi_element_tree.h"
+#include "platform/linux/x11/x_connection.h"
 #include "tests/linux/private_bus.h"
 #include "tests/linux/x_test_session.h"
 #include "tests/support/temporary_folder.h"

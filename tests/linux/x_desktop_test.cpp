@@ -1,4 +1,4 @@
-#include "platform/linux/x_desktop.h"
+#include "platform/linux/x11/x_desktop.h"
 
 #include "tests/linux/x_test_session.h"
 #include "tests/support/temporary_folder.h"

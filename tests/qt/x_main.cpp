@@ -19,7 +19,7 @@ namespace {
 // which goes away while the tests' process still runs, as a desktop's does at logout. Without a
 // tray watcher on it, or without a bus, Qt docks its tray icon through the X tray protocol.
 struct QtOnX {
-  QtOnX(int argc, char** argv) : argc(argc), application(this->argc, argv) {
+  QtOnX(int count, char** argv) : argc(count), application(argc, argv) {
     QApplication::setQuitOnLastWindowClosed(false);
   }
 

@@ -1,13 +1,13 @@
-#include "platform/linux/atspi_element_tree.h"
+#include "platform/linux/x11/atspi_element_tree.h"
 
-#include "platform/linux/atspi_calls.h"
-#include "platform/linux/atspi_hit_descent.h"
 #include "platform/linux/atspi_roles.h"
-#include "platform/linux/bus_connection.h"
-#include "platform/linux/file_view_locations.h"
-#include "platform/linux/x_connection.h"
-#include "platform/linux/x_monitors.h"
-#include "platform/linux/x_window_picking.h"
+#include "platform/linux/x11/atspi_calls.h"
+#include "platform/linux/x11/atspi_hit_descent.h"
+#include "platform/linux/x11/bus_connection.h"
+#include "platform/linux/x11/file_view_locations.h"
+#include "platform/linux/x11/x_connection.h"
+#include "platform/linux/x11/x_monitors.h"
+#include "platform/linux/x11/x_window_picking.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "platform/linux/x_window_picking.h"
+#include "platform/linux/x11/x_window_picking.h"
 
 #include <algorithm>
 

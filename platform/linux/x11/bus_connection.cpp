@@ -1,4 +1,4 @@
-#include "platform/linux/bus_connection.h"
+#include "platform/linux/x11/bus_connection.h"
 
 namespace tallowmere {
 

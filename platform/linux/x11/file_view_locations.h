@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/linux/atspi_calls.h"
-#include "platform/linux/bus_connection.h"
+#include "platform/linux/x11/atspi_calls.h"
+#include "platform/linux/x11/bus_connection.h"
 #include "platform/url.h"
 
 #include <cstdint>

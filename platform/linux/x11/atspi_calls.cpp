@@ -1,4 +1,4 @@
-#include "platform/linux/atspi_calls.h"
+#include "platform/linux/x11/atspi_calls.h"
 
 #include "platform/linux/atspi_roles.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/geometry.h"
-#include "platform/linux/x_connection.h"
+#include "platform/linux/x11/x_connection.h"
 
 #include <utility>
 #include <vector>

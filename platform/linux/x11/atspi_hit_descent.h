@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/linux/atspi_calls.h"
-#include "platform/linux/x_window_picking.h"
+#include "platform/linux/x11/atspi_calls.h"
+#include "platform/linux/x11/x_window_picking.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "platform/linux/x_desktop.h"
+#include "platform/linux/x11/x_desktop.h"
 
-#include "platform/linux/x_button_monitor.h"
-#include "platform/linux/x_monitors.h"
+#include "platform/linux/x11/x_button_monitor.h"
+#include "platform/linux/x11/x_monitors.h"
 
 #include <poll.h>
 #include <unistd.h>

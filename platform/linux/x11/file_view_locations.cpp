@@ -1,4 +1,4 @@
-#include "platform/linux/file_view_locations.h"
+#include "platform/linux/x11/file_view_locations.h"
 
 #include "platform/linux/folder_location.h"
 

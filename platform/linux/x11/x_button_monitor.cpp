@@ -1,4 +1,4 @@
-#include "platform/linux/x_button_monitor.h"
+#include "platform/linux/x11/x_button_monitor.h"
 
 #include <xcb/xinput.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/desktop.h"
-#include "platform/linux/accessibility_switch.h"
 #include "platform/linux/descriptor_watch.h"
-#include "platform/linux/x_connection.h"
+#include "platform/linux/x11/accessibility_switch.h"
+#include "platform/linux/x11/x_connection.h"
 
 #include <chrono>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/linux/descriptor_watch.h"
-#include "platform/linux/x_connection.h"
+#include "platform/linux/x11/x_connection.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "platform/linux/accessibility_switch.h"
+#include "platform/linux/x11/accessibility_switch.h"
 
-#include "platform/linux/bus_connection.h"
 #include "platform/linux/glib_ptr.h"
+#include "platform/linux/x11/bus_connection.h"
 
 #include <gio/gio.h>
 

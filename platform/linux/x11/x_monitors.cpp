@@ -1,4 +1,4 @@
-#include "platform/linux/x_monitors.h"
+#include "platform/linux/x11/x_monitors.h"
 
 #include <xcb/randr.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/x_connection.h"
+#include "platform/linux/x11/x_connection.h"
 
 #include <cstdint>
 #include <optional>

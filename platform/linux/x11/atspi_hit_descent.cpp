@@ -1,4 +1,4 @@
-#include "platform/linux/atspi_hit_descent.h"
+#include "platform/linux/x11/atspi_hit_descent.h"
 
 #include <algorithm>
 #include <cstdlib>
