@@ -38,6 +38,7 @@ TEST_F(Cascade, TheFirstCardOpensBesideThePointerOnTheRoomierSide) {
       {{400, 870}, 400 + 23, 875 - 4},     // the top margin wins over the lift
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "opened at " << c.at.x << ", " << c.at.y);
     openAt(root, c.at);
     ASSERT_EQ(cards(), 1u);
     EXPECT_TRUE(shown(0));
@@ -99,6 +100,7 @@ TEST_F(Cascade, PagesFollowTheScreenHeight) {
     int page;
   } cases[] = {{875, 14}, {300, 9}, {120, 2}, {48 + 25 + 25 * 5 + 24, 5}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "a screen of height " << c.height);
     desktop.setScreens({{{{0, 0}, {1440, c.height}}, {{0, 0}, {1440, c.height}}}});
     openAt(root, {400, c.height / 2});
     ASSERT_EQ(cards(), 1u) << c.height;

@@ -63,6 +63,7 @@ TEST_F(Drop, TheOperationFollowsTheSourceAndTheSettings) {
       {"no file URL", 1, false, copy | move, false, false, none},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     FakeDrag drag;
     drag.items = c.items;
     drag.fileURL = c.fileURL;

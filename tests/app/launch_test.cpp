@@ -21,6 +21,8 @@ TEST_F(AppTest, ARemovableReadOnlyDiskStopsTheLaunch) {
       {"/usr/bin/tallowmere", true, true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.program << ", read-only "
+                                      << (c.readOnly ? (*c.readOnly ? "yes" : "no") : "unknown"));
     SimServices own;
     SimStatusBar ownBar;
     own.setProgramPath(c.program);

@@ -66,6 +66,8 @@ TEST_F(SetupWiring, WhichWindowALaunchShows) {
       {true, true, true, "Reconnect Tallowmere"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "completed " << c.completed << ", trusted " << c.trusted
+                                      << ", pending " << c.pending);
     SimServices own;
     SimStatusBar ownBar;
     SimWindows ownWindows;

@@ -57,6 +57,7 @@ protected:
 
   void expectCases(std::initializer_list<Case> cases) {
     for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
       SimElementTree tree;
       auto& finder = tree.application(finderPid);
       Scene scene{tmp, tree, finder, finder.add(Role::window)};

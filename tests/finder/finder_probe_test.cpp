@@ -205,6 +205,7 @@ TEST(Probe, DropsAnswersThatComeTooLate) {
       {"nothing in front", [](World& w) { w.desktop.setFrontmost(std::nullopt); }, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     World w;
     w.dragAndPause();
     c.change(w);
@@ -273,6 +274,7 @@ TEST(Probe, TestsOnlyAFileDragOverFinder) {
        0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     World w;
     w.desktop.setFrontmost(c.front);
     if (!c.screens) w.desktop.setScreens({});
