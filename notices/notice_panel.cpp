@@ -39,7 +39,8 @@ void NoticePanel::show(Notice notice) {
     window = windows_.makeWindow(windowSize, style);
     window->center();
   }
-  window->setTitle("Tallowmere \u00B7 " + std::string(notice.title()));
+  // The window system adds the program's name itself.
+  window->setTitle(std::string(notice.title()));
   window->setContent(std::make_shared<FixedContent>(noticeScreen(notice, paragraphs)));
   services_.activate();
   window->showAndFocus();

@@ -262,7 +262,7 @@ TEST_F(SetupWiring, NoticesOpenFromTheMenuAndFromTheSetupWindow) {
   launch();
   setupScreen().privacy->action();
   ASSERT_EQ(windows.made(), 2u);
-  EXPECT_EQ(window()->title(), "Tallowmere \u00B7 Privacy Policy");
+  EXPECT_EQ(window()->title(), "Privacy Policy");
 
   const auto item = bar.item()->item("Privacy & Terms");
   ASSERT_NE(item, nullptr);

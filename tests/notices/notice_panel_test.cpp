@@ -33,7 +33,7 @@ TEST_F(NoticePanelTest, OneWindowReusedRetitledAndNeverMovedAgain) {
   panel->show(Notice::privacy);
   ASSERT_EQ(windows.made(), 1u);
   auto& window = *windows.windows()[0];
-  EXPECT_EQ(window.title(), "Tallowmere \u00B7 Privacy Policy");
+  EXPECT_EQ(window.title(), "Privacy Policy");
   EXPECT_EQ(window.frame().size, (Size{540, 550}));
   WindowStyle style;
   style.resizable = true;
@@ -57,7 +57,7 @@ TEST_F(NoticePanelTest, OneWindowReusedRetitledAndNeverMovedAgain) {
   EXPECT_EQ(window.frame(), moved);
   EXPECT_EQ(window.centred(), 1u);
   EXPECT_TRUE(window.visible());
-  EXPECT_EQ(window.title(), "Tallowmere \u00B7 Terms of Use");
+  EXPECT_EQ(window.title(), "Terms of Use");
   EXPECT_EQ(screen().title, "Terms of Use");
   EXPECT_EQ(screen().paragraphs, (std::vector<NoticeParagraph>{{"Use it.", false}}));
 }
@@ -76,7 +76,7 @@ TEST_F(NoticePanelTest, AnUnreadableNoticeAlertsAndLeavesTheWindowAsItWas) {
   panel->show(Notice::terms);
   ASSERT_EQ(services.alerts().size(), 2u);
   EXPECT_EQ(services.alerts()[1].text, std::system_error(EILSEQ, std::generic_category()).what());
-  EXPECT_EQ(windows.windows()[0]->title(), "Tallowmere \u00B7 Privacy Policy");
+  EXPECT_EQ(windows.windows()[0]->title(), "Privacy Policy");
   EXPECT_EQ(screen().title, "Privacy Policy");
   EXPECT_EQ(windows.windows()[0]->contents(), 1u);
 }
