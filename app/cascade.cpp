@@ -1,4 +1,5 @@
 #include "app/cascade.h"
+#include "app/messages.h"
 #include "app/stop_timer.h"
 
 #include "cards/kit.h"
@@ -147,7 +148,7 @@ void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card
   double width = placement.width;
   std::vector<Row> rows;
   if (!listing) {
-    say("Folder access failed");
+    say(message::folderAccessFailed);
   } else if (!listing->folders.empty()) {
     for (const auto& folder : listing->folders)
       rows.push_back({folder.lastPathComponent(), folder, false, std::nullopt, std::nullopt});
@@ -178,7 +179,7 @@ void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card
   panel.setFrame({{x, y}, {width, h}}, true);
   card->setFrame({{0, 0}, {width, h}});
   card->setNeedsDisplay();
-  say("Showing folder level " + std::to_string(depth + 1));
+  say(message::showingLevel(depth + 1));
   panel.showWithoutActivating();
 }
 

@@ -1,4 +1,5 @@
 #include "app/cascade.h"
+#include "app/messages.h"
 #include "app/stop_timer.h"
 
 namespace tallowmere {
@@ -47,7 +48,7 @@ void Cascade::filed(const Url& destination, const Url& output) {
     if (last.folder && last.folder->path() == destination.path() && !last.rows.empty() &&
         last.rows.front().detail) {
       last.rows.insert(last.rows.begin(), Row{output.lastPathComponent(), destination, true,
-                                              Image::forFile(output), "Now"});
+                                              Image::forFile(output), message::justFiled});
       last.rows.pop_back();
       last.setSelected(0);
     }

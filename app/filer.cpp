@@ -1,5 +1,7 @@
 #include "app/filer.h"
 
+#include "app/messages.h"
+
 #include <exception>
 
 namespace tallowmere {
@@ -22,7 +24,7 @@ void Filer::tell(const std::string& text) {
 void Filer::transfer(const Url& item, const Url& destination, const Url& root, bool move) {
   if (busy_) return;
   busy_ = true;
-  say(move ? "Moving\u2026" : "Copying\u2026");
+  say(move ? message::moving : message::copying);
   auto& loop = loop_;
   auto& fs = fs_;
   loop.global().async([&loop, &fs, item, destination, root, move, weak = weak_from_this()] {
@@ -47,16 +49,14 @@ void Filer::transferred(const Url& destination, bool move, const TransferOutcome
   }
   if (const auto* failure = std::get_if<Failure>(&outcome)) {
     if (const auto call = failed) call();
-    say("Transfer failed");
+    say(message::transferFailed);
     tell(failure->reason);
     return;
   }
   const auto& result = std::get<Filing::Result>(outcome);
   lastResult_ = result.output;
   receipt_ = result.receipt;
-  say(std::string(move ? "Moved" : "Copied") + " " +
-      (result.output.hasDirectoryPath() ? "folder" : "file") +
-      (result.receipt ? "" : ". Undo unavailable"));
+  say(message::filedNote(move, result.output.hasDirectoryPath(), result.receipt.has_value()));
   if (const auto call = filed) call(destination, result.output);
 }
 
@@ -68,7 +68,7 @@ void Filer::undo() {
   if (busy_ || !receipt_) return;
   const DropReceipt r = *receipt_;
   busy_ = true;
-  say(r.moved() ? "Restoring\u2026" : "Checking copy\u2026");
+  say(r.moved() ? message::restoring : message::checkingCopy);
   auto& loop = loop_;
   auto& fs = fs_;
   loop.global().async([&loop, &fs, r, weak = weak_from_this()] {
@@ -91,13 +91,13 @@ void Filer::undone(bool moved, const UndoOutcome& outcome) {
     return;
   }
   if (const auto* failure = std::get_if<Failure>(&outcome)) {
-    say("Undo cancelled");
+    say(message::undoCancelled);
     tell(failure->reason);
     return;
   }
   lastResult_ = std::get<Restored>(outcome).item;
   receipt_.reset();
-  say(moved ? "Move undone" : "Copy moved to Trash");
+  say(moved ? message::moveUndone : message::copyTrashed);
 }
 
 void Filer::end() {

@@ -28,8 +28,7 @@ void App::applicationDidFinishLaunching() {
   const std::string program = services.programPath();
   if (onRemovableDisk(program) && services.readOnlyVolume(program) == true) {
     services.activate();
-    services.alert(message::productName, "Drag Tallowmere into Applications first, then open it "
-                                         "from there to set up permissions.");
+    services.alert(message::productName, message::copyOffRemovableDisk);
     services.terminate();
     return;
   }
@@ -106,9 +105,9 @@ void App::refresh(bool force) {
   } else {
     probe_->start();
   }
-  statusMenu_->note(!trust_   ? "Accessibility needed"
-                    : paused_ ? "Paused"
-                              : "Listening for Finder drags");
+  statusMenu_->note(!trust_   ? message::accessibilityNeeded
+                    : paused_ ? message::pausedStatus
+                              : message::listening);
   updateMenu();
 }
 

@@ -1,6 +1,7 @@
 #include "app/status_menu.h"
 
 #include "app/messages.h"
+#include "setup/messages.h"
 
 namespace tallowmere {
 
@@ -14,8 +15,7 @@ void StatusMenu::install() {
 
 void StatusMenu::note(const std::string& text) {
   diagnostics_ = text;
-  if (item_ && item_->hasButton())
-    item_->setTooltip(std::string(message::productName) + " \u00B7 " + text);
+  if (item_ && item_->hasButton()) item_->setTooltip(message::tooltip(text));
 }
 
 void StatusMenu::rebuild(bool trusted, bool paused, std::shared_ptr<Menu> notices) {
@@ -36,16 +36,15 @@ void StatusMenu::rebuild(bool trusted, bool paused, std::shared_ptr<Menu> notice
   diagnosticItem_ = menu->add(diagnostics_);
   diagnosticItem_->enabled = false;
   menu->addSeparator();
-  copyItem_ = menu->add("Always Copy", actions.toggleCopy);
-  revealItem_ = menu->add("Reveal Last Drop", actions.reveal);
-  receiptItem_ = menu->add("Undo Last Drop", actions.undo, "z");
+  copyItem_ = menu->add(message::alwaysCopy, actions.toggleCopy);
+  revealItem_ = menu->add(message::revealLastDrop, actions.reveal);
+  receiptItem_ = menu->add(message::undoLastDrop, actions.undo, "z");
   menu->addSeparator();
-  menu->add("Permissions…", actions.permissions);
-  if (trusted)
-    menu->add(paused ? "Resume Finder Hover" : "Pause Finder Hover", actions.togglePause);
+  menu->add(message::permissions, actions.permissions);
+  if (trusted) menu->add(paused ? message::resumeHover : message::pauseHover, actions.togglePause);
   menu->addSeparator();
-  menu->add("Privacy & Terms")->submenu = std::move(notices);
-  menu->add("Quit Tallowmere", actions.quit, "q");
+  menu->add(message::privacyAndTerms)->submenu = std::move(notices);
+  menu->add(message::quit, actions.quit, "q");
 
   item_->setMenu(menu);
   update();
@@ -55,9 +54,9 @@ void StatusMenu::update() {
   if (diagnosticItem_) diagnosticItem_->title = diagnostics_;
   const Standing now = standing ? standing() : Standing{};
   if (receiptItem_) {
-    receiptItem_->title = now.undoable == Undoable::nothing ? "Undo Last Move or Copy"
-                          : now.undoable == Undoable::move  ? "Undo Last Move"
-                                                            : "Undo Last Copy";
+    receiptItem_->title = now.undoable == Undoable::nothing ? message::undoMoveOrCopy
+                          : now.undoable == Undoable::move  ? message::undoMove
+                                                            : message::undoCopy;
     receiptItem_->enabled = now.undoable != Undoable::nothing && !now.busy;
   }
   if (revealItem_) revealItem_->enabled = now.revealable && !now.busy;

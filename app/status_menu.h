@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messages.h"
 #include "platform/status_item.h"
 
 #include <functional>
@@ -69,7 +70,7 @@ public:
 private:
   StatusBar& bar_;
   std::unique_ptr<StatusItem> item_;
-  std::string diagnostics_ = "Waiting for Finder drag";
+  std::string diagnostics_ = message::waitingForDrag;
   std::shared_ptr<MenuItem> receiptItem_;
   std::shared_ptr<MenuItem> diagnosticItem_;
   std::shared_ptr<MenuItem> revealItem_;

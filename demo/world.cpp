@@ -1,5 +1,6 @@
 #include "demo/world.h"
 
+#include "app/messages.h"
 #include "platform/linux/linux_services.h"
 
 #include <stdexcept>
@@ -26,7 +27,7 @@ World::~World() {
 
 void World::watchStatus() {
   // Every status text is also the item's tooltip, which the simulated item remembers.
-  static const std::string prefix = "Tallowmere \u00B7 ";
+  static const std::string prefix = message::tooltip("");
   const auto& tooltips = bar.item()->tooltips();
   for (; seen_ < tooltips.size(); ++seen_) {
     if (onStatus && tooltips[seen_].starts_with(prefix))

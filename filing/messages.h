@@ -5,9 +5,9 @@
 namespace tallowmere::message {
 
 // The sentences of the filing engine, exactly as the user reads them.
-inline constexpr const char* dropFromFinder = "Drop a file or folder from Finder.";
+inline constexpr const char* dropFromFileManager = "Drop a file or folder from the file manager.";
 inline constexpr const char* ordinaryItem =
-    "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded.";
+    "Choose a file or ordinary folder. Volumes, links and special files are excluded.";
 inline constexpr const char* destinationChanged =
     "The destination changed. Choose the folder again.";
 inline constexpr const char* missing = "The item is missing or inaccessible.";

@@ -164,7 +164,7 @@ bool takeBack(FileSystem& fs, const PinnedFolder& destination, const std::string
 } // namespace
 
 Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under, bool move) {
-  if (!item.isFileURL()) throw Issue(message::dropFromFinder);
+  if (!item.isFileURL()) throw Issue(message::dropFromFileManager);
   const bool isFolder = acceptableKind(fs, item);
   const auto [destination, seen] = internal::checkedFolder(fs, to, under);
   const PinnedFolder pinned = pinDestination(fs, destination, seen);

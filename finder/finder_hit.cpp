@@ -184,9 +184,9 @@ Result walk(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at,
   tree.setTimeout(system, systemWideTimeout);
   const ElementAtPoint hit = tree.elementAt(system, single(at.x), single(at.y));
   if (hit.result != ElementAtPoint::success) return {std::nullopt, message::hitTestUnavailable};
-  if (!hit.element) return {std::nullopt, message::outsideFinder};
+  if (!hit.element) return {std::nullopt, message::outsideFileManager};
   const auto owner = tree.pid(hit.element);
-  if (!owner || *owner != pid) return {std::nullopt, message::outsideFinder};
+  if (!owner || *owner != pid) return {std::nullopt, message::outsideFileManager};
 
   std::vector<Role> roles;
   std::optional<std::string> name;

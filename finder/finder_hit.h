@@ -21,7 +21,7 @@ struct Result {
 };
 
 // The folder under `at` (accessibility coordinates) when the element there belongs to pid.
-// Gives up with "Finder hit test unavailable" once 0.25 s have passed on the tree's clock; no
+// Gives up with "File manager hit test unavailable" once 0.25 s have passed on the tree's clock; no
 // request of it waits beyond then.
 Result resolve(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at);
 

@@ -1,5 +1,6 @@
 #include "notices/notice.h"
 
+#include "notices/messages.h"
 #include "platform/issue.h"
 #include "platform/system_error.h"
 
@@ -115,12 +116,12 @@ std::string_view Notice::rawValue() const {
 }
 
 std::string_view Notice::title() const {
-  return value_ == privacy ? "Privacy Policy" : "Terms of Use";
+  return value_ == privacy ? message::privacyPolicy : message::termsOfUse;
 }
 
 std::vector<std::string> Notice::paragraphs(Services& services) const {
   const auto path = services.resource(std::string(rawValue()), "txt");
-  if (!path) throw Issue("This copy of Tallowmere is missing its " + std::string(title()) + ".");
+  if (!path) throw Issue(message::missingNotice(title()));
   const std::string whole = readWhole(*path);
   std::string_view text(whole);
   if (!isUtf8(text)) throwErrno(EILSEQ);

@@ -1,5 +1,7 @@
 #include "notices/notice_panel.h"
 
+#include "platform/messages.h"
+
 #include <exception>
 
 namespace tallowmere {
@@ -29,7 +31,7 @@ void NoticePanel::show(Notice notice) {
     paragraphs = notice.paragraphs(services_);
   } catch (const std::exception& failure) {
     services_.activate();
-    services_.alert("Tallowmere", failure.what());
+    services_.alert(message::productName, failure.what());
     return;
   }
   if (!window) {

@@ -53,13 +53,16 @@ struct SetupScreen {
   int step = 0; // changes of it are animated
   bool ready = false;
   bool reduceMotion = false;
+  std::string product; // beside the icon in the header
   std::string header;
   std::string title;
   std::string body;
-  // On every step but ready: the permission list and the privacy line's link.
+  // On every step but ready: the permission list and the privacy line, its note and its link.
   std::vector<PermissionRow> permissions;
+  std::string privacyNote;
   std::optional<ViewButton> privacy;
-  // On ready: the Always Copy switch and the card's note.
+  // On ready: the Always Copy switch, its label and the card's note.
+  std::string alwaysCopyLabel;
   bool alwaysCopy = false;
   std::function<void(bool)> setAlwaysCopy;
   std::string readyNote;

@@ -1,5 +1,7 @@
 #include "setup/flow_content.h"
 
+#include "setup/messages.h"
+
 #include <algorithm>
 
 namespace tallowmere {
@@ -54,13 +56,13 @@ std::vector<ViewControl> FlowContent::accessibilityActions() {
   const bool enabled = !flow->resetting();
   const std::weak_ptr<FlowContent> weak = weak_from_this();
   return {
-      ViewControl::of({"Reset Access\u2026", enabled, false,
+      ViewControl::of({message::resetAccessAsk, enabled, false,
                        [weak] {
                          if (const auto self = weak.lock()) self->setConfirmReset(true);
                        }}),
       ViewControl::spacer(),
-      ViewControl::of({"Check Again", enabled, false, act(&SetupFlow::request)}),
-      ViewControl::of({"Open Settings", enabled, true, act(&SetupFlow::settings)}),
+      ViewControl::of({message::checkAgain, enabled, false, act(&SetupFlow::request)}),
+      ViewControl::of({message::openSettings, enabled, true, act(&SetupFlow::settings)}),
   };
 }
 
@@ -69,14 +71,13 @@ std::optional<Confirmation> FlowContent::confirmation(bool rowShown) {
   if (!confirmReset_) return std::nullopt;
   const std::weak_ptr<FlowContent> weak = weak_from_this();
   return Confirmation{
-      "Reset Tallowmere\u2019s Accessibility access?",
-      "This removes only Tallowmere\u2019s Accessibility decision. You\u2019ll need to allow it "
-      "again. Folder permissions stay unchanged.",
-      {"Cancel", true, false,
+      message::resetQuestion,
+      message::resetExplained,
+      {message::cancel, true, false,
        [weak] {
          if (const auto self = weak.lock()) self->setConfirmReset(false);
        }},
-      {"Reset Access", true, false,
+      {message::resetAccess, true, false,
        [weak] {
          const auto self = weak.lock();
          if (!self) return;

@@ -15,13 +15,10 @@ ReconnectScreen ReconnectContent::reconnectScreen() {
   ReconnectScreen screen;
   const SetupStep step = flow->step();
   if (!step.isFolder()) {
-    screen.title = "Reconnect Tallowmere";
+    screen.title = message::reconnectWindow;
     const auto asks = flow->trustPromptAsks;
-    screen.body = flow->recoveryMessage().value_or(
-        !asks || asks()
-            ? "Your setup is saved. Turn on Tallowmere in Accessibility. If it\u2019s already "
-              "on, choose Reset Access and allow this version again."
-            : message::reconnectDesktopWide);
+    screen.body = flow->recoveryMessage().value_or(!asks || asks() ? message::reconnectAsks
+                                                                   : message::reconnectDesktopWide);
     screen.actions = accessibilityActions();
     screen.confirmation = confirmation(true);
     return screen;
@@ -30,23 +27,21 @@ ReconnectScreen ReconnectContent::reconnectScreen() {
   const std::string folder(step.title());
   screen.confirmation = confirmation(false);
   if (flow->phase() != SetupFlow::Phase::denied) {
-    screen.title = "Checking " + folder + "\u2026";
-    screen.body = "If macOS asks, allow access to " + folder +
-                  ". Tallowmere skips folders you\u2019ve already allowed.";
+    screen.title = message::checkingFolder(folder);
+    screen.body = message::checkingFolderBody(folder);
     screen.actions = {ViewControl::progress()};
     return screen;
   }
-  screen.title = "Allow access to " + folder;
-  screen.body = "Turn on " + folder +
-                " for Tallowmere in Files & Folders, then return here. You can also skip this "
-                "folder.";
-  screen.actions = {ViewControl::of({"Skip this folder", true, false,
-                                     [weak = std::weak_ptr<SetupFlow>(flow)] {
-                                       if (const auto held = weak.lock()) held->advance(true);
-                                     }}),
-                    ViewControl::spacer(),
-                    ViewControl::of({"Check Again", true, false, act(&SetupFlow::request)}),
-                    ViewControl::of({"Open Settings", true, true, act(&SetupFlow::settings)})};
+  screen.title = message::allowAccessTo(folder);
+  screen.body = message::folderDeniedBody(folder);
+  screen.actions = {
+      ViewControl::of({message::skipFolder, true, false,
+                       [weak = std::weak_ptr<SetupFlow>(flow)] {
+                         if (const auto held = weak.lock()) held->advance(true);
+                       }}),
+      ViewControl::spacer(),
+      ViewControl::of({message::checkAgain, true, false, act(&SetupFlow::request)}),
+      ViewControl::of({message::openSettings, true, true, act(&SetupFlow::settings)})};
   return screen;
 }
 

@@ -1,5 +1,7 @@
 #include "setup/setup_content.h"
 
+#include "notices/messages.h"
+#include "platform/messages.h"
 #include "setup/messages.h"
 
 namespace tallowmere {
@@ -13,15 +15,13 @@ void call(const Slot& slot, Arguments&&... arguments) {
 }
 
 std::string skippedNote(const std::set<SetupStep>& skipped) {
-  if (skipped.empty())
-    return "Tallowmere lives in the menu bar. Click its folder icon for Reveal Last Drop and "
-           "Undo.";
+  if (skipped.empty()) return message::livesInThePanel;
   std::string folders;
   for (const SetupStep step : skipped) { // a set of steps orders them by raw value
     if (!folders.empty()) folders += ", ";
     folders += step.title();
   }
-  return "Skipped access to " + folders + ". Revisit Permissions in the menu bar at any time.";
+  return message::skippedAccess(folders);
 }
 
 } // namespace
@@ -49,30 +49,26 @@ SetupContent::SetupContent(Key, Loop& loop, std::shared_ptr<SetupFlow> shown, st
 std::string SetupContent::title() const {
   switch (flow->step()) {
   case SetupStep::accessibility:
-    return firstName.empty() ? "Welcome to Tallowmere." : "Hi, " + firstName + ".";
+    return firstName.empty() ? message::welcome : message::greeting(firstName);
   case SetupStep::desktop:
-    return "Start with your desktop.";
+    return message::desktopGreeting;
   case SetupStep::documents:
-    return "Next, your documents.";
+    return message::documentsGreeting;
   case SetupStep::downloads:
-    return "One last folder.";
+    return message::downloadsGreeting;
   case SetupStep::ready:
     break;
   }
-  if (flow->didDrop()) return "Nicely filed.";
-  if (flow->practice()) return "Try a drop in Finder.";
-  return "You're ready to file.";
+  if (flow->didDrop()) return message::nicelyFiled;
+  if (flow->practice()) return message::tryADropTitle;
+  return message::readyToFile;
 }
 
 std::string SetupContent::body() const {
   const SetupStep step = flow->step();
   if (step == SetupStep::accessibility && flow->recoveryMessage()) return *flow->recoveryMessage();
-  if (step == SetupStep::ready && flow->didDrop())
-    return "Your drop landed in Finder. Use the folder icon in the menu bar to reveal it or undo "
-           "the last drop.";
-  if (step == SetupStep::ready && flow->practice())
-    return "Drag Sample.txt or Sample Folder over Clients. Follow Juniper Studio \u2192 2026 "
-           "\u2192 Invoices and release.";
+  if (step == SetupStep::ready && flow->didDrop()) return message::droppedBody;
+  if (step == SetupStep::ready && flow->practice()) return message::practiceBody;
   if (step == SetupStep::accessibility && !flow->promptAsks())
     return message::desktopWideAccessibility;
   return std::string(step.explanation());
@@ -90,23 +86,23 @@ std::vector<PermissionRow> SetupContent::permissions() const {
       row.position = PermissionRow::Position::before;
       if (flow->skipped().contains(step)) {
         row.status = PermissionRow::Status::skipped;
-        row.statusText = "Skipped";
+        row.statusText = message::skippedStatus;
       } else {
         row.status = PermissionRow::Status::allowed;
-        row.statusText = "Allowed";
+        row.statusText = message::allowedStatus;
       }
     } else if (step == current) {
       row.position = PermissionRow::Position::current;
       row.status = PermissionRow::Status::text;
       switch (flow->phase()) {
       case Phase::denied:
-        row.statusText = "Needs access";
+        row.statusText = message::needsAccess;
         break;
       case Phase::waiting:
-        row.statusText = "Waiting for macOS";
+        row.statusText = message::waitingForDesktop;
         break;
       case Phase::upcoming:
-        row.statusText = "Up next";
+        row.statusText = message::upNext;
         break;
       }
     }
@@ -120,7 +116,8 @@ std::vector<ViewControl> SetupContent::actions() {
   const Phase phase = flow->phase();
   if (step == SetupStep::ready) {
     const std::weak_ptr<SetupFlow> weak = flow;
-    return {ViewControl::of({flow->practice() ? "Open another test" : "Try a drop", true, false,
+    return {ViewControl::of({flow->practice() ? message::openAnotherTest : message::tryADrop, true,
+                             false,
                              [weak] {
                                const auto held = weak.lock();
                                if (!held) return;
@@ -128,25 +125,27 @@ std::vector<ViewControl> SetupContent::actions() {
                                call(held->startPractice);
                              }}),
             ViewControl::spacer(),
-            ViewControl::of({"Finish setup", true, true, act(&SetupFlow::finish)})};
+            ViewControl::of({message::finishSetup, true, true, act(&SetupFlow::finish)})};
   }
   if (step.isFolder()) {
     const std::weak_ptr<SetupFlow> weak = flow;
     std::vector<ViewControl> row{
-        ViewControl::of({"Skip this folder", phase != Phase::waiting, false,
+        ViewControl::of({message::skipFolder, phase != Phase::waiting, false,
                          [weak] {
                            if (const auto held = weak.lock()) held->advance(true);
                          }}),
         ViewControl::spacer()};
     if (phase == Phase::denied)
-      row.push_back(ViewControl::of({"Open Settings", true, false, act(&SetupFlow::settings)}));
-    row.push_back(ViewControl::of({phase == Phase::denied ? "Check again" : "Allow access",
-                                   phase != Phase::waiting, true, act(&SetupFlow::request)}));
+      row.push_back(
+          ViewControl::of({message::openSettings, true, false, act(&SetupFlow::settings)}));
+    row.push_back(
+        ViewControl::of({phase == Phase::denied ? message::checkAgainOnStep : message::allowAccess,
+                         phase != Phase::waiting, true, act(&SetupFlow::request)}));
     return row;
   }
   if (phase == Phase::waiting) return accessibilityActions();
   return {ViewControl::spacer(),
-          ViewControl::of({"Allow Accessibility", true, true, act(&SetupFlow::request)})};
+          ViewControl::of({message::allowAccessibility, true, true, act(&SetupFlow::request)})};
 }
 
 SetupScreen SetupContent::setupScreen() {
@@ -155,11 +154,12 @@ SetupScreen SetupContent::setupScreen() {
   screen.step = step.rawValue();
   screen.ready = step == SetupStep::ready;
   screen.reduceMotion = reduceMotion;
-  screen.header =
-      screen.ready ? "Setup complete" : "Step " + std::to_string(step.rawValue() + 1) + " of 4";
+  screen.product = message::productName;
+  screen.header = screen.ready ? message::setupComplete : message::stepOfFour(step.rawValue() + 1);
   screen.title = title();
   screen.body = body();
   if (screen.ready) {
+    screen.alwaysCopyLabel = message::alwaysCopy;
     screen.alwaysCopy = flow->alwaysCopy();
     screen.setAlwaysCopy = [weak = std::weak_ptr<SetupFlow>(flow)](bool value) {
       const auto held = weak.lock();
@@ -170,8 +170,9 @@ SetupScreen SetupContent::setupScreen() {
     screen.readyNote = skippedNote(flow->skipped());
   } else {
     screen.permissions = permissions();
+    screen.privacyNote = message::privacyNote;
     screen.privacy =
-        ViewButton{"Privacy Policy", true, false, [weak = std::weak_ptr<SetupFlow>(flow)] {
+        ViewButton{message::privacyPolicy, true, false, [weak = std::weak_ptr<SetupFlow>(flow)] {
                      if (const auto held = weak.lock()) call(held->showPrivacy);
                    }};
   }

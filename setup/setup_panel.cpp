@@ -1,5 +1,6 @@
 #include "setup/setup_panel.h"
 
+#include "setup/messages.h"
 #include "setup/reconnect_content.h"
 #include "setup/setup_content.h"
 
@@ -34,12 +35,12 @@ void SetupPanel::show(bool reconnect) {
     if (reconnect) {
       content = ReconnectContent::create(loop_, flow);
       made = windows_.makeWindow(reconnectSize, style);
-      made->setTitle("Reconnect Tallowmere");
+      made->setTitle(message::reconnectWindow);
     } else {
       content = SetupContent::create(loop_, flow, firstName(services_.fullUserName()),
                                      services_.reduceMotion());
       made = windows_.makeWindow(setupSize, style);
-      made->setTitle("Set up Tallowmere");
+      made->setTitle(message::setUpWindow);
     }
     made->setDelegate([weak = weak_from_this()] {
       if (const auto self = weak.lock()) self->windowWillClose();

@@ -1,19 +1,21 @@
 #include "setup/setup_step.h"
 
+#include "setup/messages.h"
+
 namespace tallowmere {
 
 std::string_view SetupStep::title() const {
   switch (value_) {
   case accessibility:
-    return "Accessibility";
+    return message::accessibilityTitle;
   case desktop:
-    return "Desktop";
+    return message::desktopTitle;
   case documents:
-    return "Documents";
+    return message::documentsTitle;
   case downloads:
-    return "Downloads";
+    return message::downloadsTitle;
   case ready:
-    return "Ready";
+    return message::readyTitle;
   }
   return "";
 }
@@ -52,18 +54,15 @@ std::optional<UserFolder> SetupStep::directory() const {
 std::string_view SetupStep::explanation() const {
   switch (value_) {
   case accessibility:
-    return "Turn on Tallowmere in Accessibility so it can identify the Finder folder under "
-           "your pointer while you drag.";
+    return message::accessibilityExplanation;
   case desktop:
-    return "Allow Desktop access to file screenshots and other items in folders on your "
-           "desktop.";
+    return message::desktopExplanation;
   case documents:
-    return "Allow Documents access to browse project folders and drop files into them.";
+    return message::documentsExplanation;
   case downloads:
-    return "Allow Downloads access to sort files as soon as you download them.";
+    return message::downloadsExplanation;
   case ready:
-    return "Drag a file or folder over a Finder folder. Pause, slide into the menu, then "
-           "release on a subfolder or the blank strip at the top.";
+    return message::readyExplanation;
   }
   return "";
 }

@@ -114,6 +114,7 @@ void WindowsModel::update() {
     map.insert("step", setup->step);
     map.insert("ready", setup->ready);
     map.insert("reduceMotion", setup->reduceMotion);
+    map.insert("product", text(setup->product));
     map.insert("header", text(setup->header));
     map.insert("title", text(setup->title));
     map.insert("body", text(setup->body));
@@ -125,7 +126,9 @@ void WindowsModel::update() {
                                  {"status", status(row.status)},
                                  {"statusText", text(row.statusText)}});
     map.insert("permissions", rows);
+    map.insert("privacyNote", text(setup->privacyNote));
     map.insert("privacy", setup->privacy ? text(setup->privacy->title) : QString());
+    map.insert("alwaysCopyLabel", text(setup->alwaysCopyLabel));
     map.insert("alwaysCopy", setup->alwaysCopy);
     map.insert("readyNote", text(setup->readyNote));
     map.insert("actions", controls(setup->actions));

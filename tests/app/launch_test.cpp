@@ -4,7 +4,7 @@ namespace tallowmere::testing {
 namespace {
 
 constexpr const char* copyFirst =
-    "Drag Tallowmere into Applications first, then open it from there to set up permissions.";
+    "Copy Tallowmere off the removable disk first, then start it from there to set up permissions.";
 
 TEST_F(AppTest, ARemovableReadOnlyDiskStopsTheLaunch) {
   const struct {
@@ -45,8 +45,8 @@ TEST_F(AppTest, LaunchReadsAlwaysCopyAndListensWhenTrusted) {
   launch();
   EXPECT_TRUE(app->copyOnly());
   EXPECT_TRUE(app->probe()->enabled());
-  EXPECT_EQ(diagnostics(), "Listening for Finder drags");
-  EXPECT_EQ(tooltip(), "Tallowmere \u00B7 Listening for Finder drags");
+  EXPECT_EQ(diagnostics(), "Listening for file manager drags");
+  EXPECT_EQ(tooltip(), "Tallowmere \u00B7 Listening for file manager drags");
   EXPECT_EQ(bar.item()->symbol(), "folder.badge.plus");
   EXPECT_EQ(bar.item()->description(), "Tallowmere");
 }
@@ -57,25 +57,25 @@ TEST_F(AppTest, TrustAndPauseDecideWhatWatches) {
   EXPECT_EQ(diagnostics(), "Accessibility needed");
   EXPECT_EQ(bar.item()->symbol(), "folder.badge.questionmark");
   EXPECT_FALSE(app->probe()->enabled());
-  EXPECT_EQ(bar.item()->item("Pause Finder Hover"), nullptr);
+  EXPECT_EQ(bar.item()->item("Pause File Manager Hover"), nullptr);
 
   desktop.setTrusted(true);
   loop.advance(1.25);
-  EXPECT_EQ(diagnostics(), "Listening for Finder drags");
+  EXPECT_EQ(diagnostics(), "Listening for file manager drags");
   EXPECT_TRUE(app->probe()->enabled());
 
-  EXPECT_TRUE(bar.item()->choose("Pause Finder Hover"));
+  EXPECT_TRUE(bar.item()->choose("Pause File Manager Hover"));
   EXPECT_EQ(diagnostics(), "Paused");
   EXPECT_EQ(bar.item()->symbol(), "pause.circle");
   EXPECT_FALSE(app->probe()->enabled());
-  EXPECT_NE(bar.item()->item("Resume Finder Hover"), nullptr);
+  EXPECT_NE(bar.item()->item("Resume File Manager Hover"), nullptr);
 
   // Trust lost while paused: the pause survives it.
   desktop.setTrusted(false);
   loop.advance(1.25);
   EXPECT_EQ(diagnostics(), "Accessibility needed");
   EXPECT_TRUE(app->paused());
-  EXPECT_EQ(bar.item()->item("Resume Finder Hover"), nullptr);
+  EXPECT_EQ(bar.item()->item("Resume File Manager Hover"), nullptr);
   desktop.setTrusted(true);
   loop.advance(1.25);
   EXPECT_EQ(diagnostics(), "Paused");
@@ -101,7 +101,7 @@ TEST_F(AppTest, MissingSymbolsFallBackAndAButtonlessItemStillHasAMenu) {
   other->applicationDidFinishLaunching();
   EXPECT_EQ(plain.item()->symbol(), std::nullopt);
   EXPECT_EQ(plain.item()->tooltip(), "");
-  EXPECT_EQ(other->statusMenu().diagnostics(), "Listening for Finder drags");
+  EXPECT_EQ(other->statusMenu().diagnostics(), "Listening for file manager drags");
   EXPECT_NE(plain.item()->item("Quit Tallowmere"), nullptr);
 }
 
@@ -124,8 +124,8 @@ TEST_F(AppTest, ProbeClosuresHoldTheAppWeakly) {
   EXPECT_TRUE(probe->occupied());
   finishWork();
   EXPECT_FALSE(probe->occupied());
-  probe->status("No Finder file type offered");
-  EXPECT_EQ(diagnostics(), "No Finder file type offered");
+  probe->status("No file offered by the drag");
+  EXPECT_EQ(diagnostics(), "No file offered by the drag");
   app.reset();
   EXPECT_TRUE(probe->occupied()) << "a gone controller wants no hit tests";
   probe->status("ignored");
@@ -151,7 +151,7 @@ TEST_F(AppTest, LaunchRemovesWhatAKilledCopyLeft) {
       << "nothing is removed on the main thread";
   loop.drain();
   EXPECT_EQ(entryNames(tmp / "Dest"), std::vector<std::string>{alike});
-  EXPECT_EQ(diagnostics(), "Listening for Finder drags");
+  EXPECT_EQ(diagnostics(), "Listening for file manager drags");
 }
 
 // The desktop learns trust later than the timer asks for it: the answer refreshes at once.
@@ -175,7 +175,7 @@ TEST_F(AppTest, TrustLearntLaterRefreshesAtOnce) {
   desktop.announceTrust(true);
   EXPECT_TRUE(app->trusted());
   EXPECT_TRUE(app->probe()->enabled());
-  EXPECT_EQ(diagnostics(), "Listening for Finder drags");
+  EXPECT_EQ(diagnostics(), "Listening for file manager drags");
   desktop.announceTrust(false);
   EXPECT_FALSE(app->probe()->enabled());
   EXPECT_EQ(diagnostics(), "Accessibility needed");

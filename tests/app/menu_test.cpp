@@ -21,14 +21,14 @@ std::vector<Line> lines(const Menu& menu) {
 
 TEST_F(AppTest, TheMenuFollowsTheReceiptBusyAndAlwaysCopy) {
   launch();
-  const std::vector<Line> before{{"Listening for Finder drags", "", false, false},
+  const std::vector<Line> before{{"Listening for file manager drags", "", false, false},
                                  {"---", "", false, false},
                                  {"Always Copy", "", true, false},
                                  {"Reveal Last Drop", "", false, false},
                                  {"Undo Last Move or Copy", "z", false, false},
                                  {"---", "", false, false},
                                  {"Permissions\u2026", "", true, false},
-                                 {"Pause Finder Hover", "", true, false},
+                                 {"Pause File Manager Hover", "", true, false},
                                  {"---", "", false, false},
                                  {"Privacy & Terms", "", true, false},
                                  {"Quit Tallowmere", "q", true, false}};
@@ -67,10 +67,10 @@ TEST_F(AppTest, ASettingThatCannotBeStoredHoldsForTheRunAndIsToldOnce) {
   EXPECT_EQ(tooltip(), "Tallowmere \u00B7 Settings could not be saved.");
   EXPECT_FALSE(menuItem("Settings could not be saved.").enabled) << "the status line";
 
-  app->statusMenu().note("Listening for Finder drags");
+  app->statusMenu().note("Listening for file manager drags");
   EXPECT_TRUE(bar.item()->choose("Always Copy"));
   EXPECT_FALSE(app->copyOnly());
-  EXPECT_EQ(diagnostics(), "Listening for Finder drags") << "told once";
+  EXPECT_EQ(diagnostics(), "Listening for file manager drags") << "told once";
   // The setup's own marks go the same way.
   services.setStorable(true);
   services.removeDefault("setupComplete");

@@ -202,7 +202,7 @@ TEST_F(SetupWiring, APracticeDropIsNicelyFiledAndFinishingCompletesTheSetup) {
   ASSERT_EQ(flow().step(), SetupStep::ready);
   EXPECT_EQ(setupScreen().title, "You're ready to file.");
   press(setupScreen().actions, "Try a drop");
-  EXPECT_EQ(setupScreen().title, "Try a drop in Finder.");
+  EXPECT_EQ(setupScreen().title, "Try a drop in the file manager.");
   ASSERT_EQ(services.opened().size(), 1u);
   EXPECT_TRUE(services.opened()[0].starts_with("file://")) << "the practice folder opens";
 

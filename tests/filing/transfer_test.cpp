@@ -95,11 +95,11 @@ TEST_F(Transfer, RefusesBeforeTouchingAnything) {
     std::string dest;
     std::string expected;
   } cases[] = {
-      {web, true, "root/Dest", "Drop a file or folder from Finder."},
+      {web, true, "root/Dest", "Drop a file or folder from the file manager."},
       {file("from/link"), true, "root/Dest",
-       "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded."},
+       "Choose a file or ordinary folder. Volumes, links and special files are excluded."},
       {file("from/pipe"), false, "root/Dest",
-       "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded."},
+       "Choose a file or ordinary folder. Volumes, links and special files are excluded."},
       {file("from/missing"), true, "root/Dest", errnoText(ENOENT)},
       {file("from/report.txt"), false, "from", "The destination changed. Choose the folder again."},
       {folder("from/Project"), false, "root/Dest",
@@ -120,7 +120,7 @@ TEST_F(Transfer, RefusesAVolume) {
   EXPECT_EQ(outcome([&] {
               Filing::transfer(fs, Url::file("/", true), folder("root/Dest"), root(), false);
             }),
-            "Choose a file or ordinary folder. Volumes, packages, links and aliases are excluded.");
+            "Choose a file or ordinary folder. Volumes, links and special files are excluded.");
 }
 
 TEST_F(Transfer, RefusesAFolderIntoItselfOrItsHome) {

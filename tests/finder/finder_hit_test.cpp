@@ -250,7 +250,7 @@ TEST_F(Hit, ScansRowsAndCellsForTheirItem) {
          r.add(Role::cell).set(Attribute::url, s.url("Docs"));
          r.add(Role::cell).set(Attribute::filename, s.path("Other"));
        },
-       "Ambiguous Finder row"},
+       "Ambiguous file manager row"},
       {"the same URL twice",
        [&](Scene& s) {
          auto& r = row(s);
@@ -277,7 +277,7 @@ TEST_F(Hit, ScansRowsAndCellsForTheirItem) {
        [&](Scene& s) {
          row(s).add(Role::cell).set(Attribute::url, s.url("Docs")).slow(Attribute::url, 0.3);
        },
-       "Finder hit test unavailable"},
+       "File manager hit test unavailable"},
       {"a grandchild inside the first twenty entries",
        [](Scene& s) { grandchild(rowOfTenCells(s), 1, 4).set(Attribute::url, s.url("Docs")); },
        detected, "Docs"},
@@ -368,27 +368,27 @@ TEST_F(Hit, AnswersOnlyForFinderAtThePoint) {
     return s.window.add(Role::icon, spot).set(Attribute::url, s.url("Docs"));
   };
   expectCases({
-      {"nothing at the point", [](Scene&) {}, "Pointer outside Finder"},
+      {"nothing at the point", [](Scene&) {}, "Pointer outside the file manager"},
       {"another application on top",
        [&](Scene& s) {
          icon(s);
          s.tree.application(999).add(Role::window).add(Role::icon, spot);
        },
-       "Pointer outside Finder"},
+       "Pointer outside the file manager"},
       {"an owner that cannot be read", [&](Scene& s) { icon(s).failPid(); },
-       "Pointer outside Finder"},
+       "Pointer outside the file manager"},
       {"a failing hit test",
        [&](Scene& s) {
          icon(s);
          s.tree.failHitTest();
        },
-       "Finder hit test unavailable"},
+       "File manager hit test unavailable"},
       {"a hit test slower than its time-out",
        [&](Scene& s) {
          icon(s);
          s.tree.slowHitTest(0.1);
        },
-       "Finder hit test unavailable"},
+       "File manager hit test unavailable"},
       {"a hit test within it",
        [&](Scene& s) {
          icon(s);
@@ -420,7 +420,7 @@ TEST_F(Hit, GivesUpAtItsDeadline) {
   tree.slowHitTest(0.06);
 
   const auto result = FinderHit::resolve(tree, fs, finderPid, at);
-  EXPECT_EQ(result.message, "Finder hit test unavailable");
+  EXPECT_EQ(result.message, "File manager hit test unavailable");
   EXPECT_EQ(result.folder, std::nullopt);
   EXPECT_LE(tree.clock(), 0.25 + 1e-9);
   // At most the reads of the child in hand when the time ran out, refused without waiting.

@@ -23,7 +23,7 @@ using Gesture = FinderProbe::Gesture;
 constexpr std::int32_t finderPid = 301;
 constexpr Point start{200, 700}; // (200, 200) in accessibility coordinates
 const std::string detected = "Folder detected";
-const std::string noFileType = "No Finder file type offered";
+const std::string noFileType = "No file offered by the drag";
 
 struct Opened {
   std::string path;
@@ -86,7 +86,7 @@ TEST(Probe, DeliversTheFolderUnderThePausedPointer) {
   w.desktop.drag({200, 300});
   w.loop.advance(0.16);
   w.loop.drain();
-  EXPECT_EQ(w.statuses, (std::vector<std::string>{detected, "Pointer outside Finder"}));
+  EXPECT_EQ(w.statuses, (std::vector<std::string>{detected, "Pointer outside the file manager"}));
   EXPECT_EQ(w.opens.size(), 1u);
 }
 

@@ -69,8 +69,8 @@ TEST(SetupContent, FirstNameIsTheFirstWord) {
 TEST(SetupContent, WhatEachStepAndPhaseShows) {
   constexpr const char* practiceBody = "Drag Sample.txt or Sample Folder over Clients. Follow "
                                        "Juniper Studio \u2192 2026 \u2192 Invoices and release.";
-  constexpr const char* droppedBody = "Your drop landed in Finder. Use the folder icon in the "
-                                      "menu bar to reveal it or undo the last drop.";
+  constexpr const char* droppedBody = "Your drop landed in its folder. Use the folder icon in the "
+                                      "panel to reveal it or undo the last drop.";
   const std::string axRow = "Reset Access\u2026 | ~ | Check Again | *Open Settings";
   struct Case {
     Step step;
@@ -109,7 +109,7 @@ TEST(SetupContent, WhatEachStepAndPhaseShows) {
        .title = "Welcome to Tallowmere.",
        .body = message::stillDenied,
        .actions = axRow,
-       .rows = "c:Waiting for macOS, a:-, a:-, a:-"},
+       .rows = "c:Waiting for the desktop, a:-, a:-, a:-"},
       {.step = Step::accessibility,
        .phase = Phase::waiting,
        .recovery = message::resetting,
@@ -118,7 +118,7 @@ TEST(SetupContent, WhatEachStepAndPhaseShows) {
        .title = "Welcome to Tallowmere.",
        .body = message::resetting,
        .actions = "Reset Access\u2026 (off) | ~ | Check Again (off) | *Open Settings (off)",
-       .rows = "c:Waiting for macOS, a:-, a:-, a:-"},
+       .rows = "c:Waiting for the desktop, a:-, a:-, a:-"},
       {.step = Step::desktop,
        .phase = Phase::upcoming,
        .name = "Ann",
@@ -132,7 +132,7 @@ TEST(SetupContent, WhatEachStepAndPhaseShows) {
        .header = "Step 3 of 4",
        .title = "Next, your documents.",
        .actions = "Skip this folder (off) | ~ | *Allow access (off)",
-       .rows = "b:Allowed, b:Skipped, c:Waiting for macOS, a:-"},
+       .rows = "b:Allowed, b:Skipped, c:Waiting for the desktop, a:-"},
       {.step = Step::downloads,
        .phase = Phase::denied,
        .recovery = "left from an earlier step",
@@ -149,7 +149,7 @@ TEST(SetupContent, WhatEachStepAndPhaseShows) {
        .phase = Phase::upcoming,
        .practice = true,
        .header = "Setup complete",
-       .title = "Try a drop in Finder.",
+       .title = "Try a drop in the file manager.",
        .body = practiceBody,
        .actions = "Open another test | ~ | *Finish setup"},
       {.step = Step::ready,
@@ -187,6 +187,12 @@ TEST(SetupContent, WhatEachStepAndPhaseShows) {
     EXPECT_EQ(permissions(screen.permissions), c.rows) << where;
     EXPECT_EQ(screen.ready, c.step == Step::ready) << where;
     EXPECT_EQ(screen.privacy.has_value(), c.step != Step::ready) << where;
+    EXPECT_EQ(screen.product, "Tallowmere") << where;
+    EXPECT_EQ(screen.privacyNote,
+              c.step == Step::ready ? ""
+                                    : "Tallowmere never uploads your files or records keystrokes.")
+        << where;
+    EXPECT_EQ(screen.alwaysCopyLabel, c.step == Step::ready ? "Always Copy" : "") << where;
     EXPECT_FALSE(screen.confirmation) << where;
   }
 }
@@ -196,13 +202,12 @@ TEST(SetupContent, TheReadyCardNamesSkippedFoldersInStepOrder) {
     std::set<SetupStep> skipped;
     std::string note;
   } cases[] = {
-      {{},
-       "Tallowmere lives in the menu bar. Click its folder icon for Reveal Last Drop and Undo."},
+      {{}, "Tallowmere lives in the panel. Click its folder icon for Reveal Last Drop and Undo."},
       {{Step::documents},
-       "Skipped access to Documents. Revisit Permissions in the menu bar at any time."},
+       "Skipped access to Documents. Revisit Permissions in the panel\u2019s tray at any time."},
       {{Step::downloads, Step::desktop, Step::documents},
-       "Skipped access to Desktop, Documents, Downloads. Revisit Permissions in the menu bar at "
-       "any time."},
+       "Skipped access to Desktop, Documents, Downloads. Revisit Permissions in the panel\u2019s "
+       "tray at any time."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
@@ -315,9 +320,9 @@ TEST(SetupContent, ChangesOfTheFlowAreToldOnceAfterTheOperation) {
 }
 
 TEST(ReconnectContent, WhatEachScreenShows) {
-  constexpr const char* axDefault = "Your setup is saved. Turn on Tallowmere in Accessibility. If "
-                                    "it\u2019s already on, choose Reset Access and allow this "
-                                    "version again.";
+  constexpr const char* axDefault = "Your setup is saved. Turn on the desktop\u2019s "
+                                    "accessibility switch. If it\u2019s already on, choose Reset "
+                                    "Access and allow this version again.";
   const std::string axRow = "Reset Access\u2026 | ~ | Check Again | *Open Settings";
   const struct {
     Step step;
@@ -332,16 +337,17 @@ TEST(ReconnectContent, WhatEachScreenShows) {
       {Step::accessibility, Phase::upcoming, message::stillDenied, "Reconnect Tallowmere",
        message::stillDenied, axRow},
       {Step::desktop, Phase::upcoming, std::nullopt, "Checking Desktop\u2026",
-       "If macOS asks, allow access to Desktop. Tallowmere skips folders you\u2019ve already "
+       "If the desktop asks, allow access to Desktop. Tallowmere skips folders you\u2019ve already "
        "allowed.",
        "\u2026"},
       {Step::documents, Phase::waiting, std::nullopt, "Checking Documents\u2026",
-       "If macOS asks, allow access to Documents. Tallowmere skips folders you\u2019ve already "
+       "If the desktop asks, allow access to Documents. Tallowmere skips folders you\u2019ve "
+       "already "
        "allowed.",
        "\u2026"},
       {Step::downloads, Phase::denied, std::nullopt, "Allow access to Downloads",
-       "Turn on Downloads for Tallowmere in Files & Folders, then return here. You can also skip "
-       "this folder.",
+       "Make Downloads readable for your user (Properties \u2192 Permissions in the file "
+       "manager), then return here. You can also skip this folder.",
        "Skip this folder | ~ | Check Again | *Open Settings"},
   };
   for (const auto& c : cases) {

@@ -545,6 +545,13 @@ TEST(SetupStep, RawValuesAndFolders) {
   EXPECT_EQ(SetupStep(SetupStep::ready).directory(), std::nullopt);
   EXPECT_EQ(SetupStep(SetupStep::downloads).title(), "Downloads");
   EXPECT_EQ(SetupStep(SetupStep::ready).symbol(), "checkmark.circle");
+  EXPECT_EQ(SetupStep(SetupStep::accessibility).explanation(),
+            "Turn on the desktop\u2019s accessibility switch (assistive technologies) so "
+            "Tallowmere can identify the folder under your pointer in the file manager while you "
+            "drag.");
+  EXPECT_EQ(SetupStep(SetupStep::ready).explanation(),
+            "Drag a file or folder over a folder in the file manager. Pause, slide into the menu, "
+            "then release on a subfolder or the blank strip at the top.");
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TEST(FileManager, TheHitResolutionFindsTheItemUnderAPoint) {
   Desk desk;
   SimFileManager files(desk.desktop, desk.tree, desk.fs, desk.finder, desk.tmp.url());
   const Rect window = files.window();
-  EXPECT_EQ(desk.hit({window.maxX() + 5, window.midY()}), "- | Pointer outside Finder");
+  EXPECT_EQ(desk.hit({window.maxX() + 5, window.midY()}), "- | Pointer outside the file manager");
 }
 
 TEST(FileManager, ShowsTheFolderAsTheDiskHasItAndNavigates) {

@@ -78,7 +78,7 @@ Item {
                 Layout.preferredWidth: 36; Layout.preferredHeight: 36
             }
             Text {
-                text: "Tallowmere"
+                text: tallowmere.product
                 color: root.ink
                 font.pixelSize: 15; font.weight: Font.DemiBold
             }
@@ -134,7 +134,7 @@ Item {
                         source: "image://tallowmere/symbol/doc.on.doc"
                         sourceSize: Qt.size(18, 18)
                     }
-                    Text { text: "Always Copy"; color: root.ink; font.pixelSize: 14; font.weight: Font.Medium }
+                    Text { text: tallowmere.alwaysCopyLabel; color: root.ink; font.pixelSize: 14; font.weight: Font.Medium }
                     Item { Layout.fillWidth: true }
                     Switch {
                         checked: tallowmere.alwaysCopy
@@ -224,7 +224,7 @@ Item {
             spacing: 6
             Image { source: "image://tallowmere/symbol/lock"; sourceSize: Qt.size(12, 12) }
             Text {
-                text: "Tallowmere never uploads your files or records keystrokes."
+                text: tallowmere.privacyNote
                 color: root.faded(root.ink, 0.8)
                 font.pixelSize: 12
             }
