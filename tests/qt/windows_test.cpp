@@ -126,6 +126,8 @@ TEST_F(WindowShots, TheSetupWindowOnEachStep) {
     EXPECT_GT(count(bitmap, 300, 430, 530, 476, 0, 102, 120), 400) << s.name;
     // The title stands in the middle of the window.
     EXPECT_GT(dark(bitmap, 44, 100, 530, 240), 150) << s.name;
+    // The program's name beside the icon in the header.
+    EXPECT_GT(dark(bitmap, 84, 30, 200, 66), 30) << s.name;
   }
 }
 
@@ -160,6 +162,9 @@ TEST_F(WindowShots, TheModelPublishesTheContentAndRunsWhatTheViewPresses) {
   auto& map = *model.properties();
   EXPECT_EQ(map.value("title").toString(), "Start with your desktop.");
   EXPECT_EQ(map.value("header").toString(), "Step 2 of 4");
+  EXPECT_EQ(map.value("product").toString(), "Tallowmere");
+  EXPECT_EQ(map.value("privacyNote").toString(),
+            "Tallowmere never uploads your files or records keystrokes.");
 
   map.setProperty("press", "action:0"); // "Skip this folder", as a click writes it
   EXPECT_EQ(panel->flow->step(), SetupStep::documents);
