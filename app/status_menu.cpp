@@ -1,6 +1,7 @@
 #include "app/status_menu.h"
 
 #include "app/messages.h"
+#include "platform/symbols.h"
 #include "setup/messages.h"
 
 namespace tallowmere {
@@ -26,11 +27,11 @@ void StatusMenu::rebuild(bool trusted, bool paused, std::shared_ptr<Menu> notice
   };
 
   if (item_->hasButton()) {
-    const char* symbol = !trusted ? "folder.badge.questionmark"
-                         : paused ? "pause.circle"
-                                  : "folder.badge.plus";
+    const char* symbol = !trusted ? Symbol::folderQuestion
+                         : paused ? Symbol::pauseCircle
+                                  : Symbol::folderPlus;
     if (!item_->setSymbol(symbol, message::productName))
-      item_->setSymbol("folder", message::productName);
+      item_->setSymbol(Symbol::folder, message::productName);
   }
 
   diagnosticItem_ = menu->add(diagnostics_);

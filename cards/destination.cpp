@@ -2,6 +2,7 @@
 
 #include "cards/card_owner.h"
 #include "cards/kit.h"
+#include "platform/symbols.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ Rect Destination::rowFrame(int index) const {
 }
 
 Image Destination::nextArrow() const {
-  return Image::symbol("chevron.right", Color::white());
+  return Image::symbol(Symbol::chevronRight, Color::white());
 }
 
 int Destination::end() const {

@@ -76,6 +76,7 @@ public:
 // The held keys that change what a drop does, one bit each.
 namespace Modifier {
 inline constexpr std::uint64_t copy = 1; // the key that makes a drop copy
+inline constexpr std::uint64_t move = 2; // the key that makes a drop move
 } // namespace Modifier
 
 } // namespace tallowmere

@@ -6,6 +6,7 @@
 #include "platform/linux/x11/x_desktop.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/termination_signals.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/qt_descriptor_watch.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/qt/qt_loop.h"
@@ -13,6 +14,7 @@
 #include "platform/qt/qt_services.h"
 #include "platform/qt/qt_status_item.h"
 #include "platform/qt/windows_host.h"
+#include "platform/symbols.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("tallowmere"));
   // Closing an alert or a setup window must not end a program that lives in the tray.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(statusSymbol("folder"));
+  QApplication::setWindowIcon(symbolIcon(Symbol::folder));
 
   // Before the loop, whose end waits for the queue work that still uses them. The home folder
   // that the filing engine refuses is the one that a location's "~" means.

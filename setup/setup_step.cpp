@@ -1,5 +1,6 @@
 #include "setup/setup_step.h"
 
+#include "platform/symbols.h"
 #include "setup/messages.h"
 
 namespace tallowmere {
@@ -23,15 +24,15 @@ std::string_view SetupStep::title() const {
 std::string_view SetupStep::symbol() const {
   switch (value_) {
   case accessibility:
-    return "accessibility";
+    return Symbol::accessibility;
   case desktop:
-    return "desktopcomputer";
+    return Symbol::desktopComputer;
   case documents:
-    return "doc.on.doc";
+    return Symbol::docOnDoc;
   case downloads:
-    return "arrow.down.circle";
+    return Symbol::arrowDownCircle;
   case ready:
-    return "checkmark.circle";
+    return Symbol::checkmarkCircle;
   }
   return "";
 }

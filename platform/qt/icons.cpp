@@ -1,34 +1,73 @@
 #include "platform/qt/icons.h"
 
 #include "platform/qt/qt_canvas.h"
+#include "platform/symbols.h"
 
-#include <QIcon>
+#include <QFile>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QStringList>
 
-#include <optional>
+#include <algorithm>
+#include <string_view>
+
+// Outside any namespace, as Qt's resource initialiser must be.
+static void loadOwnPictures() {
+  Q_INIT_RESOURCE(tallowmere_icons);
+}
 
 namespace tallowmere {
 namespace {
 
-enum class Drawn { folder, document, chevron };
-
-struct Symbol {
-  const char* name;
-  QStringList themeNames;
-  Drawn drawn;
+// Each symbol by the icon theme's names for it, in the order tried, and the program's own
+// picture in its icons.
+struct Picture {
+  const char* symbol;
+  const char* theme[2];
+  const char* own;
 };
 
-const std::vector<Symbol>& symbols() {
-  static const std::vector<Symbol> known{
-      {"chevron.right",
-       {QStringLiteral("go-next-symbolic"), QStringLiteral("go-next")},
-       Drawn::chevron},
-  };
-  return known;
+constexpr Picture pictures[] = {
+    {Symbol::program, {"tallowmere", nullptr}, "tallowmere"},
+    {Symbol::folder, {"folder", nullptr}, "folder"},
+    {Symbol::folderQuestion, {"dialog-question", nullptr}, "folder-question"},
+    {Symbol::folderPlus, {"folder-new", nullptr}, "folder-plus"},
+    {Symbol::pauseCircle, {"media-playback-pause", nullptr}, "pause-circle"},
+    {Symbol::chevronRight, {"go-next-symbolic", "go-next"}, "chevron-right"},
+    {Symbol::accessibility,
+     {"preferences-desktop-accessibility", "preferences-desktop-accessibility-symbolic"},
+     "accessibility"},
+    {Symbol::desktopComputer, {"user-desktop", "user-desktop-symbolic"}, "desktop-computer"},
+    {Symbol::docOnDoc, {"edit-copy", "edit-copy-symbolic"}, "documents"},
+    {Symbol::arrowDownCircle, {"folder-download", "folder-download-symbolic"}, "download"},
+    {Symbol::checkmarkCircle, {"emblem-ok-symbolic", "object-select-symbolic"}, "checkmark-circle"},
+    {Symbol::checkmarkCircleFill,
+     {"emblem-ok-symbolic", "object-select-symbolic"},
+     "checkmark-circle-fill"},
+    {Symbol::lock, {"changes-prevent-symbolic", "system-lock-screen"}, "lock"},
+};
+
+constexpr const Picture* pictureOf(std::string_view symbol) {
+  for (const Picture& picture : pictures) {
+    if (symbol == picture.symbol) return &picture;
+  }
+  return nullptr;
+}
+
+static_assert(std::ranges::all_of(Symbol::all,
+                                  [](const char* symbol) { return pictureOf(symbol) != nullptr; }),
+              "every symbol has a picture");
+
+QIcon own(const Picture& picture) {
+  static const bool loaded = [] {
+    loadOwnPictures();
+    return true;
+  }();
+  (void)loaded;
+  const QString path = QStringLiteral(":/tallowmere/icons/%1.svg").arg(picture.own);
+  return QFile::exists(path) ? QIcon(path) : QIcon();
 }
 
 QPixmap blank(int pixels) {
@@ -37,7 +76,9 @@ QPixmap blank(int pixels) {
   return pixmap;
 }
 
-QPixmap drawn(Drawn shape, int pixels, QColor ink) {
+enum class Drawn { folder, document };
+
+QPixmap drawn(Drawn shape, int pixels) {
   QPixmap pixmap = blank(pixels);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -68,14 +109,6 @@ QPixmap drawn(Drawn shape, int pixels, QColor ink) {
     fold.lineTo(0.8, 0.26);
     painter.setBrush(QColor(205, 205, 205));
     painter.drawPath(fold);
-    break;
-  }
-  case Drawn::chevron: {
-    QPen pen(ink, 0.16);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.drawPolyline(QPolygonF({{0.36, 0.14}, {0.7, 0.5}, {0.36, 0.86}}));
     break;
   }
   }
@@ -117,18 +150,19 @@ QPixmap typeIcon(const Image& image, int pixels) {
   if (folder) names << QStringLiteral("folder");
   const QPixmap pixmap = themed(names, pixels);
   if (!pixmap.isNull()) return pixmap;
-  return drawn(folder ? Drawn::folder : Drawn::document, pixels, Qt::black);
+  return drawn(folder ? Drawn::folder : Drawn::document, pixels);
 }
 
-QPixmap symbolIcon(const Image& image, int pixels) {
-  for (const auto& symbol : symbols()) {
-    if (image.name() != symbol.name) continue;
-    const QColor ink = image.tint() ? qtColor(*image.tint()) : QColor(Qt::black);
-    QPixmap pixmap = themed(symbol.themeNames, pixels);
-    if (pixmap.isNull()) return drawn(symbol.drawn, pixels, ink);
-    return image.tint() ? tinted(pixmap, ink) : pixmap;
+QPixmap symbolPixmap(const Image& image, int pixels) {
+  const QIcon icon = symbolIcon(image.name());
+  if (icon.isNull()) return {};
+  // The pixmap fills the square, as the caller draws it into one, however the icon is shaped.
+  QPixmap pixmap = blank(pixels);
+  {
+    QPainter painter(&pixmap);
+    icon.paint(&painter, pixmap.rect());
   }
-  return {};
+  return image.tint() ? tinted(pixmap, qtColor(*image.tint())) : pixmap;
 }
 
 QString cacheKey(const Image& image, int pixels) {
@@ -144,12 +178,24 @@ QString cacheKey(const Image& image, int pixels) {
 
 } // namespace
 
+QIcon symbolIcon(std::string_view symbol) {
+  const Picture* picture = pictureOf(symbol);
+  if (picture == nullptr) return {};
+  const QIcon fallback = own(*picture);
+  for (const char* themeName : picture->theme) {
+    if (themeName == nullptr) continue;
+    const QString name = QString::fromLatin1(themeName);
+    if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name, fallback);
+  }
+  return fallback;
+}
+
 QPixmap iconPixmap(const Image& image, int pixels) {
   const QString key = cacheKey(image, pixels);
   QPixmap pixmap;
   if (QPixmapCache::find(key, &pixmap)) return pixmap;
   pixmap =
-      image.kind() == Image::Kind::symbol ? symbolIcon(image, pixels) : typeIcon(image, pixels);
+      image.kind() == Image::Kind::symbol ? symbolPixmap(image, pixels) : typeIcon(image, pixels);
   if (!pixmap.isNull()) QPixmapCache::insert(key, pixmap);
   return pixmap;
 }

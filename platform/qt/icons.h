@@ -2,13 +2,21 @@
 
 #include "platform/image.h"
 
+#include <QIcon>
 #include <QPixmap>
+
+#include <string_view>
 
 namespace tallowmere {
 
-// The image as a square pixmap of about this many pixels: from the desktop's icon theme,
-// else drawn here, so that a machine without a theme still shows a folder, a document or
-// a chevron. Null for a symbol that is not known.
+// The symbol's icon (a name of Symbol): the desktop's icon theme's, else the picture that the
+// program carries, so that a desktop without that theme still shows it. Null for a symbol
+// that is not known.
+QIcon symbolIcon(std::string_view name);
+
+// The image as a square pixmap of about this many pixels: a symbol as symbolIcon has it,
+// tinted when the image says so; a file's or content type's icon from the theme, else drawn
+// here as a folder or a document. Null for a symbol that is not known.
 QPixmap iconPixmap(const Image& image, int pixels);
 
 } // namespace tallowmere

@@ -24,9 +24,15 @@ void QtServices::terminate() {
     QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
+std::uint64_t modifierBits(Qt::KeyboardModifiers held) {
+  std::uint64_t bits = 0;
+  if (held & Qt::ControlModifier) bits |= Modifier::copy;
+  if (held & Qt::ShiftModifier) bits |= Modifier::move;
+  return bits;
+}
+
 std::uint64_t QtServices::modifierFlags() {
-  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-  return (held & Qt::AltModifier) ? Modifier::copy : 0;
+  return modifierBits(QGuiApplication::queryKeyboardModifiers());
 }
 
 } // namespace tallowmere

@@ -2,6 +2,8 @@
 
 #include "platform/linux/linux_services.h"
 
+#include <Qt>
+
 namespace tallowmere {
 
 // The Linux session's services with what needs the windowing toolkit: a real alert, the
@@ -17,8 +19,12 @@ public:
   void terminate() override;
   // An accessory program has no window of its own to raise; its alerts raise themselves.
   void activate() override {}
-  // Alt stands for the option key.
+  // Ctrl copies and Shift moves, as in the desktop's file managers; Alt, which moves windows
+  // on some desktops, means nothing here.
   std::uint64_t modifierFlags() override;
 };
+
+// The Modifier bits of these held keys.
+std::uint64_t modifierBits(Qt::KeyboardModifiers held);
 
 } // namespace tallowmere

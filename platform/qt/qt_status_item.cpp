@@ -1,7 +1,8 @@
 #include "platform/qt/qt_status_item.h"
 
+#include "platform/qt/icons.h"
+
 #include <QCursor>
-#include <QFile>
 #include <QIcon>
 #include <QKeySequence>
 #include <QTimer>
@@ -9,51 +10,13 @@
 #include <cstdio>
 #include <utility>
 
-// Outside any namespace, as Qt's resource initialiser must be.
-static void loadBuiltInIcons() {
-  Q_INIT_RESOURCE(tallowmere_icons);
-}
-
 namespace tallowmere {
 namespace {
 
 // How often a desktop without a tray is looked at again.
 constexpr int trayPoll = 2000; // milliseconds
 
-struct SymbolNames {
-  const char* symbol;
-  const char* theme;
-  const char* builtIn;
-};
-
-constexpr SymbolNames symbolNames[] = {
-    {"folder", "folder", "folder"},
-    {"folder.badge.questionmark", "dialog-question", "folder-question"},
-    {"folder.badge.plus", "folder-new", "folder-plus"},
-    {"pause.circle", "media-playback-pause", "pause-circle"},
-};
-
-void ensureResources() {
-  static const bool loaded = [] {
-    loadBuiltInIcons();
-    return true;
-  }();
-  (void)loaded;
-}
-
 } // namespace
-
-QIcon statusSymbol(const std::string& name) {
-  ensureResources();
-  for (const auto& names : symbolNames) {
-    if (name != names.symbol) continue;
-    const QString builtIn = QStringLiteral(":/tallowmere/icons/%1.svg").arg(names.builtIn);
-    QIcon fallback;
-    if (QFile::exists(builtIn)) fallback = QIcon(builtIn);
-    return QIcon::fromTheme(QString::fromLatin1(names.theme), fallback);
-  }
-  return {};
-}
 
 QtStatusItem::QtStatusItem() {
   icon_.setContextMenu(&menu_);
@@ -96,7 +59,7 @@ void QtStatusItem::watchForTray() {
 }
 
 bool QtStatusItem::setSymbol(const std::string& name, const std::string& description) {
-  const QIcon symbol = statusSymbol(name);
+  const QIcon symbol = symbolIcon(name);
   if (symbol.isNull()) return false;
   icon_.setIcon(symbol);
   (void)description; // the tooltip is all a tray shows of an icon's description

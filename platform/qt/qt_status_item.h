@@ -43,7 +43,4 @@ public:
   std::unique_ptr<StatusItem> makeStatusItem() override;
 };
 
-// The icon for a status symbol: the theme's, else the program's own; null when neither has it.
-QIcon statusSymbol(const std::string& name);
-
 } // namespace tallowmere

@@ -3,14 +3,15 @@
 #include "platform/image.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/windows_model.h"
+#include "platform/symbols.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QScreen>
 
@@ -29,11 +30,9 @@ public:
     const int pixels = std::max({requested.width(), requested.height(), 16});
     QPixmap pixmap;
     if (id == "app") {
-      const QString own = QStringLiteral(":/tallowmere/icons/tallowmere.svg");
       QIcon icon = QGuiApplication::windowIcon();
-      if (icon.isNull() && QFile::exists(own)) icon = QIcon(own);
-      pixmap = icon.isNull() ? iconPixmap(Image::forContentType(ContentType::folder), pixels)
-                             : icon.pixmap(pixels, pixels);
+      if (icon.isNull()) icon = symbolIcon(Symbol::program);
+      pixmap = icon.pixmap(pixels, pixels);
     } else if (id.startsWith("symbol/")) {
       pixmap = iconPixmap(Image::symbol(id.mid(7).toStdString()), pixels);
     }
@@ -125,6 +124,12 @@ public:
     view_->requestActivate();
   }
 
+  std::vector<ShownImage> images() const {
+    std::vector<ShownImage> found;
+    if (QQuickItem* root = view_->rootObject()) collect(*root, found);
+    return found;
+  }
+
   Bitmap grab() {
     const QImage image = view_->grabWindow().convertToFormat(QImage::Format_ARGB32);
     Bitmap bitmap{image.width(), image.height(), {}};
@@ -138,6 +143,17 @@ public:
   }
 
 private:
+  static void collect(QQuickItem& item, std::vector<ShownImage>& found) {
+    if (!item.isVisible()) return;
+    if (item.inherits("QQuickImage")) {
+      const QRectF frame = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+      found.push_back({item.property("source").toUrl().toString().toStdString(),
+                       {{frame.x(), frame.y()}, {frame.width(), frame.height()}}});
+    }
+    for (QQuickItem* child : item.childItems())
+      collect(*child, found);
+  }
+
   static QString viewFile(const QString& view) {
     if (view == "setup") return "SetupView.qml";
     if (view == "reconnect") return "ReconnectView.qml";
@@ -162,10 +178,22 @@ std::unique_ptr<Window> QtWindows::makeWindow(Size contentSize, const WindowStyl
   return std::make_unique<QtWindow>(contentSize, style);
 }
 
-Bitmap grabWindow(Window& window) {
+namespace {
+
+QtWindow& hosted(Window& window) {
   auto* host = dynamic_cast<QtWindow*>(&window);
   if (host == nullptr) throw std::logic_error("not a window of QtWindows");
-  return host->grab();
+  return *host;
+}
+
+} // namespace
+
+Bitmap grabWindow(Window& window) {
+  return hosted(window).grab();
+}
+
+std::vector<ShownImage> shownImages(Window& window) {
+  return hosted(window).images();
 }
 
 } // namespace tallowmere

@@ -4,6 +4,8 @@
 #include "platform/windows.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tallowmere {
 
@@ -18,5 +20,15 @@ public:
 // What the window shows now, drawn afresh at one pixel per point; the window must have been
 // made by QtWindows. Throws std::logic_error otherwise.
 Bitmap grabWindow(Window& window);
+
+// An image that a window's scene shows: its address and where it stands in the window.
+struct ShownImage {
+  std::string source;
+  Rect frame;
+};
+
+// The images of the window's scene that are visible now, in the scene's order; as
+// grabWindow, for windows of QtWindows only.
+std::vector<ShownImage> shownImages(Window& window);
 
 } // namespace tallowmere

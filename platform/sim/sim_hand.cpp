@@ -33,7 +33,9 @@ void SimHand::moveTo(Point to) {
   if (starts) {
     dragging_ = true;
     SimDragContents contents;
-    contents.sourceMask = option ? sourceMask & DragOperation::copy : sourceMask;
+    contents.sourceMask = control ? sourceMask & DragOperation::copy
+                          : shift ? sourceMask & (DragOperation::generic | DragOperation::move)
+                                  : sourceMask;
     contents.uris = {picked_->text()};
     panels_.beginDrag(std::move(contents), to);
   } else if (dragging_) {

@@ -52,8 +52,10 @@ public:
 
   // What the drag's source allows, taken when the drag begins.
   DragOperationMask sourceMask = DragOperation::copy | DragOperation::generic | DragOperation::move;
-  // Held when the drag begins, Option narrows the offer to copying, as the system does.
-  bool option = false;
+  // Held when the drag begins, Ctrl narrows what the drag allows to copying and Shift to
+  // moving, as a file manager's drag does on X.
+  bool control = false;
+  bool shift = false;
 
 private:
   SimLoop& loop_;

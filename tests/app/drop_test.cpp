@@ -40,27 +40,38 @@ protected:
   Url from = Url::file("/");
 };
 
-TEST_F(Drop, TheOperationFollowsTheSourceAndTheSettings) {
+TEST_F(Drop, TheOperationFollowsTheSourceTheKeysAndTheSettings) {
   using namespace DragOperation;
+  constexpr std::uint64_t ctrl = Modifier::copy, shift = Modifier::move;
   const struct {
     const char* what;
     std::size_t items;
     bool fileURL;
     DragOperationMask mask;
     bool copyOnly;
-    bool option;
+    std::uint64_t keys;
     DragOperationMask offered;
   } cases[] = {
-      {"generic and move", 1, true, copy | generic | move, false, false, generic},
-      {"move only", 1, true, move, false, false, move},
-      {"copy only", 1, true, copy, false, false, copy},
-      {"nothing allowed", 1, true, none, false, false, none},
-      {"Always Copy", 1, true, copy | generic | move, true, false, copy},
-      {"Option held", 1, true, copy | generic | move, false, true, copy},
-      {"Option without copy", 1, true, move, false, true, none},
-      {"two items", 2, true, copy | move, false, false, none},
-      {"no items", 0, true, copy | move, false, false, none},
-      {"no file URL", 1, false, copy | move, false, false, none},
+      {"generic and move", 1, true, copy | generic | move, false, 0, generic},
+      {"move only", 1, true, move, false, 0, move},
+      {"copy only", 1, true, copy, false, 0, copy},
+      {"nothing allowed", 1, true, none, false, 0, none},
+      {"Always Copy", 1, true, copy | generic | move, true, 0, copy},
+      {"Always Copy without copy", 1, true, generic | move, true, 0, none},
+      {"Always Copy over Shift", 1, true, copy | generic | move, true, shift, copy},
+      {"Ctrl held", 1, true, copy | generic | move, false, ctrl, copy},
+      {"Ctrl without copy", 1, true, move, false, ctrl, none},
+      {"Ctrl over Shift", 1, true, copy | generic | move, false, ctrl | shift, copy},
+      {"Shift held", 1, true, copy | generic | move, false, shift, generic},
+      {"Shift with move only", 1, true, copy | move, false, shift, move},
+      {"Shift without move", 1, true, copy, false, shift, none},
+      // The file manager's own copy key leaves its drag allowing copying alone.
+      {"the source narrowed to copying", 1, true, copy, false, 0, copy},
+      {"the source narrowed to moving", 1, true, generic | move, false, 0, generic},
+      {"two items", 2, true, copy | move, false, 0, none},
+      {"two items, Ctrl held", 2, true, copy | move, false, ctrl, none},
+      {"no items", 0, true, copy | move, false, 0, none},
+      {"no file URL", 1, false, copy | move, false, 0, none},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,7 +80,7 @@ TEST_F(Drop, TheOperationFollowsTheSourceAndTheSettings) {
     drag.fileURL = c.fileURL;
     drag.mask = c.mask;
     app->saveCopy(c.copyOnly);
-    services.setModifiers(c.option ? Modifier::copy : 0);
+    services.setModifiers(c.keys);
     EXPECT_EQ(app->cascade().operation(drag), c.offered) << c.what;
   }
   FakeDrag drag;

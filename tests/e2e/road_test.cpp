@@ -82,8 +82,8 @@ TEST_F(Road, OneDropFromPressToUndo) {
   EXPECT_NO_THROW(menuItem("Undo Last Move or Copy"));
 }
 
-TEST_F(Road, OptionCopiesAndAChangedFolderCopyIsKept) {
-  world.hand->option = true;
+TEST_F(Road, CtrlCopiesAndAChangedFolderCopyIsKept) {
+  world.hand->control = true;
   world.services.setModifiers(Modifier::copy);
   const std::string data = tmp / "data";
   makeFolders(data);

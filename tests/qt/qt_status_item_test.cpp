@@ -1,4 +1,6 @@
 #include "platform/qt/qt_status_item.h"
+
+#include "platform/qt/icons.h"
 #include "tests/qt/wait.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@ TEST(QtStatusItem, KnowsTheProgramsSymbolsAndNoOthers) {
     EXPECT_TRUE(item.setSymbol(name, "Tallowmere")) << name;
   }
   EXPECT_FALSE(item.setSymbol("no.such.symbol", "Tallowmere"));
-  EXPECT_FALSE(statusSymbol("folder.badge.plus").pixmap(22, 22).isNull());
+  EXPECT_FALSE(symbolIcon("folder.badge.plus").pixmap(22, 22).isNull());
 }
 
 TEST(QtStatusItem, TheMenuIsRebuiltFromTheModelJustBeforeItOpens) {

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Qt Quick's software renderer keeps the textures of a scene's images in its render context
 // until the process ends, when nothing frees them any more; whole stacks, through Qt's
@@ -59,6 +61,29 @@ int dark(const Bitmap& bitmap, int x0, int y0, int x1, int y1) {
     }
   }
   return found;
+}
+
+// Pixels of the frame that stand out from the background just left of it: what an image
+// drew there.
+int drawnIn(const Bitmap& bitmap, const Rect& frame) {
+  const int x0 = static_cast<int>(frame.minX()), y0 = static_cast<int>(frame.minY());
+  const int x1 = static_cast<int>(frame.maxX()), y1 = static_cast<int>(frame.maxY());
+  const std::uint32_t ground = bitmap.at(std::max(0, x0 - 2), (y0 + y1) / 2);
+  int found = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const auto p = bitmap.at(x, y);
+      const int change = std::abs(channel(p, 16) - channel(ground, 16)) +
+                         std::abs(channel(p, 8) - channel(ground, 8)) +
+                         std::abs(channel(p, 0) - channel(ground, 0));
+      found += change > 90 ? 1 : 0;
+    }
+  }
+  return found;
+}
+
+bool isSymbol(const ShownImage& image, const std::string& name) {
+  return image.source == "image://tallowmere/symbol/" + name;
 }
 
 class WindowShots : public ::testing::Test {
@@ -131,12 +156,52 @@ TEST_F(WindowShots, TheSetupWindowOnEachStep) {
   }
 }
 
+TEST_F(WindowShots, EveryRowSymbolTheChecksAndTheLockAreDrawn) {
+  trusted = true;
+  panel->show(false);
+  panel->flow->step = SetupStep::documents;
+  panel->flow->phase = SetupFlow::Phase::denied;
+  Bitmap bitmap = shot("setup-symbols");
+  std::vector<ShownImage> images = shownImages(*panel->window);
+  const auto symbols = std::count_if(images.begin(), images.end(), [](const ShownImage& image) {
+    return image.source.starts_with("image://tallowmere/symbol/");
+  });
+  // Four rows, the checks of the two steps before the current one, and the lock.
+  EXPECT_EQ(symbols, 7);
+  for (const char* name : {"accessibility", "desktopcomputer", "doc.on.doc", "arrow.down.circle",
+                           "checkmark.circle.fill", "lock"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::any_of(images.begin(), images.end(),
+                            [&](const ShownImage& image) { return isSymbol(image, name); }))
+        << name << " is not shown";
+  }
+  for (const ShownImage& image : images) {
+    SCOPED_TRACE(image.source);
+    const int least = isSymbol(image, "lock") ? 12 : 25;
+    EXPECT_GE(drawnIn(bitmap, image.frame), least) << image.source << " draws empty";
+  }
+
+  panel->flow->step = SetupStep::ready;
+  panel->flow->phase = SetupFlow::Phase::upcoming;
+  bitmap = shot("setup-ready-symbols");
+  images = shownImages(*panel->window);
+  ASSERT_TRUE(std::any_of(images.begin(), images.end(),
+                          [](const ShownImage& image) { return isSymbol(image, "doc.on.doc"); }));
+  for (const ShownImage& image : images) {
+    SCOPED_TRACE(image.source);
+    EXPECT_GE(drawnIn(bitmap, image.frame), 25) << image.source << " draws empty";
+  }
+}
+
 TEST_F(WindowShots, TheReconnectWindow) {
   panel->show(true);
   const Bitmap bitmap = shot("reconnect");
   ASSERT_EQ(bitmap.width, 510);
   ASSERT_EQ(bitmap.height, 288);
   EXPECT_GT(dark(bitmap, 30, 60, 480, 140), 100) << "the title and text";
+  const std::vector<ShownImage> images = shownImages(*panel->window);
+  ASSERT_EQ(images.size(), 1u) << "the program's icon";
+  EXPECT_GE(drawnIn(bitmap, images[0].frame), 200) << "the program's icon draws empty";
 }
 
 TEST_F(WindowShots, TheNoticeWindow) {

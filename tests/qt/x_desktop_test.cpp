@@ -255,6 +255,7 @@ struct XDrag : XProgram {
     writeFile(item, "quarterly");
   }
   void TearDown() override {
+    if (ctrl) xdotool({"keyup", "ctrl"});
     if (desktop.held) {
       xdotool({"key", "Escape"});
       xdotool({"mouseup", "1"});
@@ -303,6 +304,16 @@ struct XDrag : XProgram {
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     desktop.held = false;
   }
+
+  // The copy key goes down while the drag is under way, and stays down until the test ends.
+  void holdCtrl() {
+    ctrl = true;
+    ASSERT_TRUE(xdotool({"keydown", "ctrl"}));
+    ASSERT_TRUE(waitUntil([&] { return (services.modifierFlags() & Modifier::copy) != 0; }))
+        << "the program never saw Ctrl held";
+  }
+
+  bool ctrl = false;
 };
 
 TEST_F(XDrag, ReleasedOnARowTheFileIsMovedThere) {
@@ -317,6 +328,27 @@ TEST_F(XDrag, ReleasedOnARowTheFileIsMovedThere) {
   ASSERT_TRUE(waitUntil([&] { return exists(root + "/Beta/Report.txt"); }))
       << app->statusMenu().diagnostics();
   EXPECT_FALSE(exists(item));
+  EXPECT_TRUE(waitUntil([&] { return source->ended(); }));
+  EXPECT_TRUE(waitUntil([&] { return app->cascade().views().empty(); }));
+}
+
+TEST_F(XDrag, WithCtrlHeldTheFileIsCopiedThere) {
+  makeFolders(root + "/Alpha");
+  makeFolders(root + "/Beta");
+  Destination& card = open();
+  pickUp();
+  holdCtrl();
+  moveTo(onScreen(card, {card.rowFrame(1).midX(), card.rowFrame(1).midY()}));
+  ASSERT_TRUE(waitUntil([&] { return app->cascade().current() == &card && card.selected() == 1; }))
+      << "the drag never reached the row";
+  letGo();
+  ASSERT_TRUE(waitUntil([&] { return exists(root + "/Beta/Report.txt"); }))
+      << app->statusMenu().diagnostics();
+  EXPECT_TRUE(exists(item)) << "a copy leaves the original";
+  EXPECT_EQ(readFile(root + "/Beta/Report.txt"), "quarterly");
+  ASSERT_TRUE(waitUntil([&] { return !app->filer().busy(); }));
+  ASSERT_TRUE(app->filer().receipt());
+  EXPECT_FALSE(app->filer().receipt()->moved());
   EXPECT_TRUE(waitUntil([&] { return source->ended(); }));
   EXPECT_TRUE(waitUntil([&] { return app->cascade().views().empty(); }));
 }

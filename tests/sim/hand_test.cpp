@@ -172,7 +172,7 @@ TEST(Hand, OneMotionReachesTheCardAndDropsTheItemThere) {
 
 TEST(Hand, ReleasingOutsideEveryPanelEndsTheDragWithoutADrop) {
   World w;
-  w.hand.option = true;
+  w.hand.control = true;
   ASSERT_NO_FATAL_FAILURE(w.dragOntoClients());
   w.hand.moveTo(w.onCard(60, 40));
   const Rect window = w.files.window();
@@ -180,7 +180,7 @@ TEST(Hand, ReleasingOutsideEveryPanelEndsTheDragWithoutADrop) {
   EXPECT_FALSE(w.hand.release());
 
   EXPECT_EQ(w.view->names(), (std::vector<std::string>{"entered", "exited", "ended"}));
-  EXPECT_EQ(w.view->calls[0].source, DragOperation::copy) << "Option offers copying only";
+  EXPECT_EQ(w.view->calls[0].source, DragOperation::copy) << "Ctrl leaves copying alone";
   EXPECT_FALSE(w.panels.dragging());
   EXPECT_EQ(w.desktop.pressedButtons(), 0u);
 
@@ -191,6 +191,16 @@ TEST(Hand, ReleasingOutsideEveryPanelEndsTheDragWithoutADrop) {
   EXPECT_FALSE(w.panels.dragging());
   EXPECT_TRUE(w.hand.pressed());
   EXPECT_FALSE(w.hand.release());
+}
+
+TEST(Hand, ShiftLeavesTheDragAllowingMovesAlone) {
+  World w;
+  w.hand.shift = true;
+  ASSERT_NO_FATAL_FAILURE(w.dragOntoClients());
+  w.hand.moveTo(w.onCard(60, 40));
+  EXPECT_TRUE(w.hand.release());
+  ASSERT_FALSE(w.view->calls.empty());
+  EXPECT_EQ(w.view->calls[0].source, DragOperation::generic | DragOperation::move);
 }
 
 } // namespace

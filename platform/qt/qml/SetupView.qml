@@ -203,11 +203,10 @@ Item {
                                 font.pixelSize: modelData.status === "text" ? 12 : 11
                                 font.weight: modelData.status === "text" ? Font.Medium : Font.Normal
                             }
-                            Text {
+                            Image {
                                 visible: modelData.status === "allowed"
-                                text: "\u2714"
-                                color: root.ink
-                                font.pixelSize: 17
+                                source: "image://tallowmere/symbol/checkmark.circle.fill"
+                                sourceSize: Qt.size(17, 17)
                                 Accessible.name: modelData.statusText
                             }
                         }
@@ -222,7 +221,10 @@ Item {
             Layout.topMargin: 12
             Layout.alignment: Qt.AlignHCenter
             spacing: 6
-            Image { source: "image://tallowmere/symbol/lock"; sourceSize: Qt.size(12, 12) }
+            Image {
+                source: "image://tallowmere/symbol/lock"
+                sourceSize: Qt.size(12, 12)
+            }
             Text {
                 text: tallowmere.privacyNote
                 color: root.faded(root.ink, 0.8)
