@@ -70,11 +70,17 @@ std::string SetupContent::body() const {
   if (step == SetupStep::ready && flow->didDrop())
     return "Your drop landed in Finder. Use the folder icon in the menu bar to reveal it or undo "
            "the last drop.";
+  // A file manager that shows nothing would make the practice drop fail.
+  if (step == SetupStep::ready && !flow->unreadableFileManagers().empty())
+    return message::fileManagerNote(flow->unreadableFileManagers().front());
   if (step == SetupStep::ready && flow->practice())
     return "Drag Sample.txt or Sample Folder over Clients. Follow Juniper Studio \u2192 2026 "
            "\u2192 Invoices and release.";
   if (step == SetupStep::accessibility && !flow->promptAsks())
     return message::desktopWideAccessibility;
+  if (step.isFolder() && !flow->hasSettings(SettingsPage::folderAccess))
+    return flow->phase() == Phase::denied ? message::folderRefused(step.title(), false)
+                                          : message::folderExplanation(*step.directory());
   return std::string(step.explanation());
 }
 
@@ -91,6 +97,9 @@ std::vector<PermissionRow> SetupContent::permissions() const {
       if (flow->skipped().contains(step)) {
         row.status = PermissionRow::Status::skipped;
         row.statusText = "Skipped";
+      } else if (flow->absent().contains(step)) {
+        row.status = PermissionRow::Status::absent;
+        row.statusText = message::noFolder;
       } else {
         row.status = PermissionRow::Status::allowed;
         row.statusText = "Allowed";
@@ -120,15 +129,25 @@ std::vector<ViewControl> SetupContent::actions() {
   const Phase phase = flow->phase();
   if (step == SetupStep::ready) {
     const std::weak_ptr<SetupFlow> weak = flow;
-    return {ViewControl::of({flow->practice() ? "Open another test" : "Try a drop", true, false,
-                             [weak] {
-                               const auto held = weak.lock();
-                               if (!held) return;
-                               held->practice = true;
-                               call(held->startPractice);
-                             }}),
-            ViewControl::spacer(),
-            ViewControl::of({"Finish setup", true, true, act(&SetupFlow::finish)})};
+    std::vector<ViewControl> row{
+        ViewControl::of({flow->practice() ? "Open another test" : "Try a drop", true, false,
+                         [weak] {
+                           const auto held = weak.lock();
+                           if (!held) return;
+                           held->practice = true;
+                           call(held->startPractice);
+                         }}),
+        ViewControl::spacer()};
+    const auto& unreadable = flow->unreadableFileManagers();
+    if (!unreadable.empty() && unreadable.front().restartable &&
+        unreadable.front().missingSetting.empty())
+      row.push_back(
+          ViewControl::of({message::restartButton(unreadable.front().name), !flow->restarting(),
+                           false, [weak, name = unreadable.front().name] {
+                             if (const auto held = weak.lock()) held->restartFileManager(name);
+                           }}));
+    row.push_back(ViewControl::of({"Finish setup", true, true, act(&SetupFlow::finish)}));
+    return row;
   }
   if (step.isFolder()) {
     const std::weak_ptr<SetupFlow> weak = flow;
@@ -138,7 +157,7 @@ std::vector<ViewControl> SetupContent::actions() {
                            if (const auto held = weak.lock()) held->advance(true);
                          }}),
         ViewControl::spacer()};
-    if (phase == Phase::denied)
+    if (phase == Phase::denied && flow->hasSettings(SettingsPage::folderAccess))
       row.push_back(ViewControl::of({"Open Settings", true, false, act(&SetupFlow::settings)}));
     row.push_back(ViewControl::of({phase == Phase::denied ? "Check again" : "Allow access",
                                    phase != Phase::waiting, true, act(&SetupFlow::request)}));

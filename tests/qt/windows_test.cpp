@@ -67,7 +67,7 @@ protected:
     services.setReduceMotion(true);
     services.setFullUserName("Ann Lee");
     panel->flow->granted = [this] { return trusted; };
-    panel->flow->check = [](UserFolder, std::function<void(bool)>) {};
+    panel->flow->check = [](UserFolder, std::function<void(FolderAccess)>) {};
   }
   // The scene graph lets go of its textures through events, which run here as they would
   // in the program's loop.
