@@ -10,6 +10,30 @@ namespace tallowmere {
 // The user's own folders that the setup asks access to.
 enum class UserFolder { desktop, documents, downloads };
 
+// What the folder test finds of one of them.
+enum class FolderAccess {
+  granted, // the user may read it and add items to it
+  absent,  // nothing is there: nothing to allow or refuse
+  refused, // it cannot be read or written, or is no folder
+};
+
+// The desktop's settings pages that the setup sends the user to.
+enum class SettingsPage {
+  accessibility, // the one that shows the desktop's accessibility switch
+  folderAccess,  // the one where the system keeps each application's access to folders
+};
+
+// A file manager of the user's that the program reads but that shows it no accessible tree,
+// and what brings the tree.
+struct UnreadableFileManager {
+  std::string name;         // as the user knows it: "Caja", "Files", "PCManFM"
+  bool restartable = false; // restartFileManager can quit it and start it again
+  // The environment line that it runs without and needs, such as
+  // "GTK_MODULES=gail:atk-bridge"; empty when it lacks none and a restart is enough.
+  std::string missingSetting;
+  bool operator==(const UnreadableFileManager&) const = default;
+};
+
 // What the program asks of the desktop session and the operating system besides files,
 // windows and the pointer. Methods that say so may be called from any thread; the others
 // only from the main thread.
@@ -29,6 +53,9 @@ public:
   // True when the folder can be opened and its first entry read (an empty folder can);
   // false on any failure. May block while the system asks the user. Any thread.
   virtual bool readable(const std::string& folder) = 0;
+  // Whether the user may read the folder and add items to it, whether nothing is there, or
+  // neither; may block as readable does. Any thread.
+  virtual FolderAccess folderAccess(const std::string& folder) = 0;
   // Runs the program at this absolute path with these arguments (no shell, no search of
   // PATH) and waits for it to end. Its exit status; none when it could not be started or
   // did not exit by itself. Any thread.
@@ -71,6 +98,27 @@ public:
   virtual std::string fullUserName() = 0;
   // Whether the user asked the desktop to reduce motion (no animations). Main thread.
   virtual bool reduceMotion() = 0;
+
+  // Whether the system keeps an accessibility decision of the program's own that
+  // resetAccessibility can remove, so that the user is asked again; false where the
+  // accessibility switch is the desktop's, one for every application. Any thread.
+  virtual bool accessibilityResettable() = 0;
+  // Removes that decision and waits until it is gone; false when it could not be removed,
+  // or the system keeps none. Any thread.
+  virtual bool resetAccessibility() = 0;
+  // Whether the desktop has this settings page and the program can open it. Any thread.
+  virtual bool hasSettings(SettingsPage page) = 0;
+  // Opens the page without waiting for the user to close it; false when the desktop has
+  // none or it could not be opened. Main thread.
+  virtual bool openSettings(SettingsPage page) = 0;
+  // The user's running file managers, of those the program reads, that show no accessible
+  // tree: started before the accessibility bus was on, or without a setting they need. Empty
+  // when every one shows its tree or the bus cannot tell. May wait on the bus. Any thread.
+  virtual std::vector<UnreadableFileManager> unreadableFileManagers() = 0;
+  // Quits the user's file manager of this name with its own quit command and starts it
+  // again; false when it has no such command, or could not be started again. May wait a few
+  // seconds for it to end. Any thread.
+  virtual bool restartFileManager(const std::string& name) = 0;
 };
 
 // The held keys that change what a drop does, one bit each.

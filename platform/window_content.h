@@ -41,12 +41,13 @@ struct Confirmation {
 // One row of the setup window's permission list.
 struct PermissionRow {
   enum class Position { before, current, after };
-  enum class Status { none, skipped, allowed, text };
+  enum class Status { none, skipped, allowed, absent, text };
   std::string symbol;
   std::string title;
   Position position = Position::after;
   Status status = Status::none;
-  std::string statusText; // "Skipped", "Needs access"…; the label "Allowed" for allowed
+  std::string
+      statusText; // "Skipped", "No folder", "Needs access"…; the label "Allowed" for allowed
 };
 
 struct SetupScreen {

@@ -55,19 +55,24 @@ std::function<void()> FlowContent::act(void (SetupFlow::*operation)()) {
 std::vector<ViewControl> FlowContent::accessibilityActions() {
   const bool enabled = !flow->resetting();
   const std::weak_ptr<FlowContent> weak = weak_from_this();
-  return {
-      ViewControl::of({message::resetAccessAsk, enabled, false,
-                       [weak] {
-                         if (const auto self = weak.lock()) self->setConfirmReset(true);
-                       }}),
-      ViewControl::spacer(),
-      ViewControl::of({message::checkAgain, enabled, false, act(&SetupFlow::request)}),
-      ViewControl::of({message::openSettings, enabled, true, act(&SetupFlow::settings)}),
-  };
+  std::vector<ViewControl> row;
+  if (flow->canResetAccess())
+    row.push_back(ViewControl::of({message::resetAccessAsk, enabled, false, [weak] {
+                                     if (const auto self = weak.lock()) self->setConfirmReset(true);
+                                   }}));
+  row.push_back(ViewControl::spacer());
+  // Without a settings page the re-check is what Return does.
+  const bool settingsPage = flow->hasSettings(SettingsPage::accessibility);
+  row.push_back(
+      ViewControl::of({message::checkAgain, enabled, !settingsPage, act(&SetupFlow::request)}));
+  if (settingsPage)
+    row.push_back(
+        ViewControl::of({message::openSettings, enabled, true, act(&SetupFlow::settings)}));
+  return row;
 }
 
 std::optional<Confirmation> FlowContent::confirmation(bool rowShown) {
-  if (!rowShown) confirmReset_ = false;
+  if (!rowShown || !flow->canResetAccess()) confirmReset_ = false;
   if (!confirmReset_) return std::nullopt;
   const std::weak_ptr<FlowContent> weak = weak_from_this();
   return Confirmation{

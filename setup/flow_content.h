@@ -25,7 +25,8 @@ public:
 protected:
   // Starts following the flow; call once the content is owned by a shared_ptr.
   void follow();
-  // "Reset Access…", "Check Again" and "Open Settings", all disabled while a reset runs.
+  // "Reset Access…", "Check Again" and "Open Settings", all disabled while a reset runs; the
+  // first where there is nothing to reset, the last where the desktop has no settings page.
   std::vector<ViewControl> accessibilityActions();
   // The reset question while it is asked and the row that asks it is shown; a row that goes
   // away takes its question with it.

@@ -16,9 +16,10 @@ ReconnectScreen ReconnectContent::reconnectScreen() {
   const SetupStep step = flow->step();
   if (!step.isFolder()) {
     screen.title = message::reconnectWindow;
-    const auto asks = flow->trustPromptAsks;
-    screen.body = flow->recoveryMessage().value_or(!asks || asks() ? message::reconnectAsks
-                                                                   : message::reconnectDesktopWide);
+    screen.body =
+        flow->recoveryMessage().value_or(!flow->promptAsks()       ? message::reconnectDesktopWide
+                                         : !flow->canResetAccess() ? message::reconnectWithoutReset
+                                                                   : message::reconnectAsks);
     screen.actions = accessibilityActions();
     screen.confirmation = confirmation(true);
     return screen;
@@ -26,22 +27,28 @@ ReconnectScreen ReconnectContent::reconnectScreen() {
 
   const std::string folder(step.title());
   screen.confirmation = confirmation(false);
+  // Without per-application folder decisions nobody asks, and no page holds them.
+  const bool settingsPage = flow->hasSettings(SettingsPage::folderAccess);
   if (flow->phase() != SetupFlow::Phase::denied) {
     screen.title = message::checkingFolder(folder);
-    screen.body = message::checkingFolderBody(folder);
+    screen.body =
+        settingsPage ? message::checkingFolderBody(folder) : message::folderChecking(folder);
     screen.actions = {ViewControl::progress()};
     return screen;
   }
   screen.title = message::allowAccessTo(folder);
-  screen.body = message::folderDeniedBody(folder);
+  screen.body =
+      settingsPage ? message::folderDeniedBody(folder) : message::folderRefused(folder, true);
   screen.actions = {
       ViewControl::of({message::skipFolder, true, false,
                        [weak = std::weak_ptr<SetupFlow>(flow)] {
                          if (const auto held = weak.lock()) held->advance(true);
                        }}),
       ViewControl::spacer(),
-      ViewControl::of({message::checkAgain, true, false, act(&SetupFlow::request)}),
-      ViewControl::of({message::openSettings, true, true, act(&SetupFlow::settings)})};
+      ViewControl::of({message::checkAgain, true, !settingsPage, act(&SetupFlow::request)})};
+  if (settingsPage)
+    screen.actions.push_back(
+        ViewControl::of({message::openSettings, true, true, act(&SetupFlow::settings)}));
   return screen;
 }
 

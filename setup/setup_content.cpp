@@ -68,9 +68,15 @@ std::string SetupContent::body() const {
   const SetupStep step = flow->step();
   if (step == SetupStep::accessibility && flow->recoveryMessage()) return *flow->recoveryMessage();
   if (step == SetupStep::ready && flow->didDrop()) return message::droppedBody;
+  // A file manager that shows nothing would make the practice drop fail.
+  if (step == SetupStep::ready && !flow->unreadableFileManagers().empty())
+    return message::fileManagerNote(flow->unreadableFileManagers().front());
   if (step == SetupStep::ready && flow->practice()) return message::practiceBody;
   if (step == SetupStep::accessibility && !flow->promptAsks())
     return message::desktopWideAccessibility;
+  if (step.isFolder() && !flow->hasSettings(SettingsPage::folderAccess))
+    return flow->phase() == Phase::denied ? message::folderRefused(step.title(), false)
+                                          : message::folderExplanation(*step.directory());
   return std::string(step.explanation());
 }
 
@@ -87,6 +93,9 @@ std::vector<PermissionRow> SetupContent::permissions() const {
       if (flow->skipped().contains(step)) {
         row.status = PermissionRow::Status::skipped;
         row.statusText = message::skippedStatus;
+      } else if (flow->absent().contains(step)) {
+        row.status = PermissionRow::Status::absent;
+        row.statusText = message::noFolder;
       } else {
         row.status = PermissionRow::Status::allowed;
         row.statusText = message::allowedStatus;
@@ -116,16 +125,26 @@ std::vector<ViewControl> SetupContent::actions() {
   const Phase phase = flow->phase();
   if (step == SetupStep::ready) {
     const std::weak_ptr<SetupFlow> weak = flow;
-    return {ViewControl::of({flow->practice() ? message::openAnotherTest : message::tryADrop, true,
-                             false,
-                             [weak] {
-                               const auto held = weak.lock();
-                               if (!held) return;
-                               held->practice = true;
-                               call(held->startPractice);
-                             }}),
-            ViewControl::spacer(),
-            ViewControl::of({message::finishSetup, true, true, act(&SetupFlow::finish)})};
+    std::vector<ViewControl> row{
+        ViewControl::of({flow->practice() ? message::openAnotherTest : message::tryADrop, true,
+                         false,
+                         [weak] {
+                           const auto held = weak.lock();
+                           if (!held) return;
+                           held->practice = true;
+                           call(held->startPractice);
+                         }}),
+        ViewControl::spacer()};
+    const auto& unreadable = flow->unreadableFileManagers();
+    if (!unreadable.empty() && unreadable.front().restartable &&
+        unreadable.front().missingSetting.empty())
+      row.push_back(
+          ViewControl::of({message::restartButton(unreadable.front().name), !flow->restarting(),
+                           false, [weak, name = unreadable.front().name] {
+                             if (const auto held = weak.lock()) held->restartFileManager(name);
+                           }}));
+    row.push_back(ViewControl::of({message::finishSetup, true, true, act(&SetupFlow::finish)}));
+    return row;
   }
   if (step.isFolder()) {
     const std::weak_ptr<SetupFlow> weak = flow;
@@ -135,7 +154,7 @@ std::vector<ViewControl> SetupContent::actions() {
                            if (const auto held = weak.lock()) held->advance(true);
                          }}),
         ViewControl::spacer()};
-    if (phase == Phase::denied)
+    if (phase == Phase::denied && flow->hasSettings(SettingsPage::folderAccess))
       row.push_back(
           ViewControl::of({message::openSettings, true, false, act(&SetupFlow::settings)}));
     row.push_back(

@@ -45,11 +45,27 @@ SetupFlow::SetupFlow(Key, Loop& loop, Services& services)
       resetAccessibility([&loop, &services](std::function<void(bool)> completion) {
         accessibilityReset(loop, services, std::move(completion));
       }),
-      openSettings([&services](const std::string& address) { services.open(address); }),
+      openSettings([&services](SettingsPage page) { services.openSettings(page); }),
       check([&loop, &services, queue = folderQueue_](UserFolder folder,
-                                                     std::function<void(bool)> completion) {
+                                                     std::function<void(FolderAccess)> completion) {
         folderAccessTest(loop, services, queue->get(), folder, std::move(completion));
-      }) {}
+      }),
+      findUnreadableFileManagers(
+          [&loop, &services](std::function<void(std::vector<UnreadableFileManager>)> completion) {
+            fileManagerLook(loop, services, std::move(completion));
+          }),
+      restartFileManagerNamed(
+          [&loop, &services](const std::string& name, std::function<void(bool)> completion) {
+            fileManagerRestart(loop, services, name, std::move(completion));
+          }) {}
+
+bool SetupFlow::canResetAccess() const {
+  return services_.accessibilityResettable();
+}
+
+bool SetupFlow::hasSettings(SettingsPage page) const {
+  return services_.hasSettings(page);
+}
 
 bool SetupFlow::isGranted() const {
   const auto copy = granted;
@@ -70,6 +86,8 @@ void SetupFlow::begin(bool reconnect) {
   recoveryMessage = std::nullopt;
   active = true;
   skipped = {};
+  absent = {};
+  unreadableFileManagers = {};
   practice = false;
   didDrop = false;
   enter(isGranted() ? SetupStep::desktop : SetupStep::accessibility);
@@ -101,6 +119,9 @@ void SetupFlow::enter(SetupStep next) {
   if (next == SetupStep::accessibility) recoveryMessage = std::nullopt;
   if (!reconnecting() || next == SetupStep::accessibility || next == SetupStep::desktop)
     call(focus);
+  // Past the Accessibility step the trust is there, and a file manager that started before it
+  // was may still show nothing.
+  if (next != SetupStep::accessibility && !reconnecting()) lookAtFileManagers();
   if (next == SetupStep::ready) return;
   // The reconnect window waits for the user's button; so does a prompt that would switch the
   // whole desktop's accessibility on.
@@ -124,7 +145,7 @@ void SetupFlow::request() {
     if (isGranted()) {
       trustChanged(true);
     } else if (phase() == Phase::waiting || (reconnecting() && promptAsks())) {
-      recoveryMessage = message::stillDenied;
+      recoveryMessage = canResetAccess() ? message::stillDenied : message::stillOff;
     } else {
       phase = Phase::waiting;
       call(promptAX);
@@ -138,16 +159,24 @@ void SetupFlow::request() {
     return;
   }
   phase = Phase::waiting;
-  call(check, *step().directory(), [weak = weak_from_this(), started = generation_](bool readable) {
-    if (const auto self = weak.lock()) self->answer(readable, started);
-  });
+  call(check, *step().directory(),
+       [weak = weak_from_this(), started = generation_](FolderAccess access) {
+         if (const auto self = weak.lock()) self->answer(access, started);
+       });
 }
 
-void SetupFlow::answer(bool readable, std::int64_t started) {
+void SetupFlow::answer(FolderAccess access, std::int64_t started) {
   if (!active || generation_ != started) return;
   if (!isGranted()) {
     trustChanged(false);
-  } else if (readable) {
+  } else if (access != FolderAccess::refused) {
+    // A folder that is not there refuses nothing: the step passes, and says so.
+    auto missing = absent();
+    if (access == FolderAccess::absent)
+      missing.insert(step());
+    else
+      missing.erase(step());
+    absent = std::move(missing);
     advance(false);
   } else {
     phase = Phase::denied;
@@ -179,6 +208,8 @@ void SetupFlow::trustChanged(bool trusted) {
 void SetupFlow::becameActive() {
   if (!active) return;
   trustChanged(isGranted());
+  // The user may have restarted the file manager meanwhile.
+  if (active && step() != SetupStep::accessibility && !reconnecting()) lookAtFileManagers();
   if (!returningFromFolderSettings_) return;
   returningFromFolderSettings_ = false;
   // The user may have allowed the folder in the settings meanwhile.
@@ -191,8 +222,9 @@ void SetupFlow::settings() {
     return;
   }
   returningFromFolderSettings_ = step().isFolder();
-  call(openSettings,
-       step() == SetupStep::accessibility ? accessibilitySettings : filesAndFoldersSettings);
+  const SettingsPage page =
+      step() == SetupStep::accessibility ? SettingsPage::accessibility : SettingsPage::folderAccess;
+  if (hasSettings(page)) call(openSettings, page);
 }
 
 void SetupFlow::finish() {
@@ -210,7 +242,7 @@ void SetupFlow::stop() {
 }
 
 void SetupFlow::resetConfirmed() {
-  if (!active || step() != SetupStep::accessibility || resetting()) return;
+  if (!active || step() != SetupStep::accessibility || resetting() || !canResetAccess()) return;
   if (isGranted()) {
     trustChanged(true);
     return;
@@ -219,6 +251,31 @@ void SetupFlow::resetConfirmed() {
   recoveryMessage = message::resetting;
   call(resetAccessibility, [weak = weak_from_this(), started = generation_](bool done) {
     if (const auto self = weak.lock()) self->resetAnswer(done, started);
+  });
+}
+
+void SetupFlow::lookAtFileManagers() {
+  const auto started = ++looks_;
+  call(findUnreadableFileManagers,
+       [weak = weak_from_this(), started](std::vector<UnreadableFileManager> found) {
+         const auto self = weak.lock();
+         if (!self || !self->active || self->looks_ != started) return;
+         self->unreadableFileManagers = std::move(found);
+       });
+}
+
+void SetupFlow::restartFileManager(const std::string& name) {
+  if (!active || restarting()) return;
+  restarting = true;
+  call(restartFileManagerNamed, name, [weak = weak_from_this()](bool) {
+    const auto self = weak.lock();
+    if (!self) return;
+    self->loop_.after(restartSettle, TimerMode::common, [weak] {
+      const auto held = weak.lock();
+      if (!held) return;
+      held->restarting = false;
+      if (held->active && !held->reconnecting()) held->lookAtFileManagers();
+    });
   });
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tallowmere {
 
@@ -37,6 +38,8 @@ public:
 
   // The pause between showing a step and asking for its permission, in onboarding.
   static constexpr double onboardingDelay = 1.4;
+  // How long a restarted file manager is given to show its tree before it is looked at again.
+  static constexpr double restartSettle = 2.0;
 
   // Which window is due: onboarding until setup was completed; then the reconnect window
   // while trust is missing or a folder review is pending; otherwise none.
@@ -65,6 +68,16 @@ public:
   void stop();
   // The user confirmed the reset of the program's Accessibility decision.
   void resetConfirmed();
+  // Restarts the file manager of this name, which shows no tree, and looks again once it
+  // had time to show one.
+  void restartFileManager(const std::string& name);
+
+  // Whether the system keeps an Accessibility decision of the program's own that a reset
+  // removes; where it does not, the reset is neither offered nor done.
+  bool canResetAccess() const;
+  // Whether the desktop has this settings page; where it has none, nothing sends the user
+  // there.
+  bool hasSettings(SettingsPage page) const;
 
   // Fields in the order the views and the controller know them.
 
@@ -106,8 +119,8 @@ public:
   // What that slot answers; true when it is empty.
   bool promptAsks() const;
   std::function<void()> showPrivacy = [] {};
-  // Opens a settings pane by its address; by default through the desktop's handler.
-  std::function<void(const std::string& address)> openSettings;
+  // Opens a settings page of the desktop; by default through the services.
+  std::function<void(SettingsPage page)> openSettings;
   // Onboarding has completed; the flow is inactive already.
   std::function<void()> didFinish = [] {};
   // Brings the setup window to the front.
@@ -115,9 +128,25 @@ public:
   std::function<void()> startPractice = [] {};
   // Stores the "Always Copy" setting.
   std::function<void(bool)> setCopy = [](bool) {};
-  // Tests read access to the user's folder and answers once, on the main thread; by default
-  // reads it on a serial queue of its own.
-  std::function<void(UserFolder folder, std::function<void(bool)> completion)> check;
+  // Tests the user's folder and answers once, on the main thread; by default reads it on a
+  // serial queue of its own.
+  std::function<void(UserFolder folder, std::function<void(FolderAccess)> completion)> check;
+
+  // Folder steps whose folder was not there: they passed with nothing to allow.
+  Published<std::set<SetupStep>> absent{*this};
+  // The running file managers that show no accessible tree, as last looked at once trust was
+  // there; onboarding only, since the reconnect window closes as soon as it is done.
+  Published<std::vector<UnreadableFileManager>> unreadableFileManagers{*this};
+  // A file manager is being restarted.
+  Published<bool> restarting{*this, false};
+  // Finds the file managers that show no tree and answers once, on the main thread; by
+  // default asks the services off the main thread.
+  std::function<void(std::function<void(std::vector<UnreadableFileManager>)> completion)>
+      findUnreadableFileManagers;
+  // Restarts a file manager and answers once, on the main thread, true when it started again;
+  // by default through the services off the main thread.
+  std::function<void(const std::string& name, std::function<void(bool)> completion)>
+      restartFileManagerNamed;
 
 private:
   // Incremented by every transition; a timer or answer that captured an older value is
@@ -131,11 +160,14 @@ public:
   double delay = onboardingDelay;
 
 private:
-  // The user was sent to the Files & Folders settings from a folder step.
+  // The user was sent to the folder settings from a folder step.
   bool returningFromFolderSettings_ = false;
+  // Incremented by every look at the file managers; an older look's answer is dropped.
+  std::int64_t looks_ = 0;
 
   void enter(SetupStep next);
-  void answer(bool readable, std::int64_t started);
+  void answer(FolderAccess access, std::int64_t started);
+  void lookAtFileManagers();
   void resetAnswer(bool done, std::int64_t started);
   bool isGranted() const;
   void end();

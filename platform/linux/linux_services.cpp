@@ -1,18 +1,26 @@
 #include "platform/linux/linux_services.h"
 
+#include "platform/linux/accessibility_registry.h"
 #include "platform/linux/configuration_file.h"
 #include "platform/linux/desktop_settings.h"
 #include "platform/linux/file_manager_calls.h"
+#include "platform/linux/file_manager_processes.h"
 #include "platform/linux/process.h"
+#include "platform/linux/settings_pages.h"
 #include "platform/linux/user_account.h"
 #include "platform/linux/user_folders.h"
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace tallowmere {
 namespace {
@@ -68,6 +76,14 @@ bool LinuxServices::readable(const std::string& folder) {
   return read;
 }
 
+FolderAccess LinuxServices::folderAccess(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0)
+    return errno == ENOENT ? FolderAccess::absent : FolderAccess::refused;
+  if (!S_ISDIR(status.st_mode) || !readable(folder)) return FolderAccess::refused;
+  return ::access(folder.c_str(), W_OK | X_OK) == 0 ? FolderAccess::granted : FolderAccess::refused;
+}
+
 std::optional<int> LinuxServices::run(const std::string& tool,
                                       const std::vector<std::string>& arguments) {
   return runTool(tool, arguments);
@@ -114,6 +130,51 @@ std::string LinuxServices::fullUserName() {
 
 bool LinuxServices::reduceMotion() {
   return desktopReducesMotion();
+}
+
+std::string LinuxServices::searchPath() const {
+  // As execvp searches without PATH.
+  return variable("PATH").value_or("/bin:/usr/bin");
+}
+
+bool LinuxServices::hasSettings(SettingsPage page) {
+  if (page != SettingsPage::accessibility) return false;
+  return firstOnPath(accessibilitySettingsCommands(variable("XDG_CURRENT_DESKTOP").value_or("")),
+                     searchPath())
+      .has_value();
+}
+
+bool LinuxServices::openSettings(SettingsPage page) {
+  if (page != SettingsPage::accessibility) return false;
+  const auto command = firstOnPath(
+      accessibilitySettingsCommands(variable("XDG_CURRENT_DESKTOP").value_or("")), searchPath());
+  return command && startTool(command->program, command->arguments);
+}
+
+std::vector<UnreadableFileManager> LinuxServices::unreadableFileManagers() {
+  const auto running = runningFileManagers("/proc", ::getuid());
+  if (running.empty()) return {};
+  return withoutTree(running, accessibilityApplications());
+}
+
+bool LinuxServices::restartFileManager(const std::string& name) {
+  const FileManagerKind* kind = fileManagerNamed(name);
+  if (kind == nullptr || !kind->quits) return false;
+  const auto program = findOnPath(kind->command, searchPath());
+  if (!program) return false;
+  std::vector<std::int32_t> quitting;
+  for (const auto& manager : runningFileManagers("/proc", ::getuid())) {
+    if (manager.kind == kind) quitting.push_back(manager.pid);
+  }
+  runTool(*program, {"-q"});
+  // Started while the old one still runs, the program would hand its window to it and end.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < until) {
+    std::erase_if(quitting, [](std::int32_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; });
+    if (quitting.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return startTool(*program, {});
 }
 
 std::string LinuxServices::temporaryFolder() {

@@ -32,6 +32,9 @@ public:
   // not a regular file of at most 64 KiB counts as absent.
   std::optional<std::string> userFolder(UserFolder folder) override;
   bool readable(const std::string& folder) override;
+  // Absent when nothing is at the path (a dangling link included); granted when it is a
+  // folder that can be read and that the user may write and search; else refused.
+  FolderAccess folderAccess(const std::string& folder) override;
   std::optional<int> run(const std::string& tool,
                          const std::vector<std::string>& arguments) override;
   bool open(const std::string& address) override;
@@ -62,12 +65,27 @@ public:
   // The desktop's "enable-animations" setting (org.gnome.desktop.interface) turned off;
   // false where the desktop has no such setting.
   bool reduceMotion() override;
+  // The accessibility switch is the desktop's, for every application: there is no decision of
+  // the program's own to remove.
+  bool accessibilityResettable() override { return false; }
+  bool resetAccessibility() override { return false; }
+  // The accessibility page of the desktop that $XDG_CURRENT_DESKTOP names, where its command
+  // is on $PATH; no folder page, since the folders' own permissions decide.
+  bool hasSettings(SettingsPage page) override;
+  bool openSettings(SettingsPage page) override;
+  // Caja, Nautilus and PCManFM processes of this user (/proc) whose process has no
+  // application on the accessibility bus.
+  std::vector<UnreadableFileManager> unreadableFileManagers() override;
+  // "{program} -q" from $PATH, a wait of up to five seconds for the user's processes of it to
+  // end, and the program started again.
+  bool restartFileManager(const std::string& name) override;
 
 private:
   std::optional<std::string> variable(const std::string& name) const;
   // $XDG_CONFIG_HOME when it is absolute, else .config in the home folder.
   std::optional<std::string> configFolder();
   std::string executable() const;
+  std::string searchPath() const;
 
   Environment environment_;
   std::string executable_; // empty: read /proc/self/exe

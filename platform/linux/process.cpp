@@ -1,5 +1,7 @@
 #include "platform/linux/process.h"
 
+#include "platform/linux/glib_ptr.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -52,6 +54,20 @@ std::optional<int> runTool(const std::string& tool, const std::vector<std::strin
   }
   if (!WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
+}
+
+bool startTool(const std::string& tool, const std::vector<std::string>& arguments) {
+  if (!tool.starts_with('/')) return false;
+  std::vector<gchar*> argv;
+  argv.push_back(const_cast<gchar*>(tool.c_str()));
+  for (const auto& argument : arguments)
+    argv.push_back(const_cast<gchar*>(argument.c_str()));
+  argv.push_back(nullptr);
+  // Without G_SPAWN_DO_NOT_REAP_CHILD, GLib starts it through an intermediate child that it
+  // reaps itself, so the program is nobody's child here.
+  GlibPtr<GError> error;
+  return g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
+                       nullptr, out(error));
 }
 
 std::string runningExecutable() {

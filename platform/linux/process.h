@@ -11,6 +11,11 @@ namespace tallowmere {
 // end. Its exit status; none when it could not be started or did not exit by itself.
 std::optional<int> runTool(const std::string& tool, const std::vector<std::string>& arguments);
 
+// Starts the program at this absolute path with these arguments (no shell, no search of PATH)
+// and returns without waiting for it, which goes on after this process and leaves no child
+// behind; false when it could not be started.
+bool startTool(const std::string& tool, const std::vector<std::string>& arguments);
+
 // The path of the running executable (/proc/self/exe); empty when it cannot be read.
 std::string runningExecutable();
 

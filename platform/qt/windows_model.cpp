@@ -55,6 +55,8 @@ QString status(PermissionRow::Status status) {
     return "skipped";
   case PermissionRow::Status::allowed:
     return "allowed";
+  case PermissionRow::Status::absent:
+    return "absent";
   case PermissionRow::Status::text:
     return "text";
   case PermissionRow::Status::none:

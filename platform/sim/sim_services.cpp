@@ -1,5 +1,6 @@
 #include "platform/sim/sim_services.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -31,6 +32,14 @@ std::optional<std::string> SimServices::userFolder(UserFolder folder) {
 bool SimServices::readable(const std::string& folder) {
   reads_.push_back(folder);
   return readable_.contains(folder);
+}
+
+FolderAccess SimServices::folderAccess(const std::string& folder) {
+  reads_.push_back(folder);
+  if (absent_.contains(folder)) return FolderAccess::absent;
+  if (readable_.contains(folder) && !readOnlyFolders_.contains(folder))
+    return FolderAccess::granted;
+  return FolderAccess::refused;
 }
 
 std::optional<int> SimServices::run(const std::string& tool,
@@ -87,6 +96,51 @@ void SimServices::setReadable(const std::string& folder, bool readable) {
     readable_.insert(folder);
   else
     readable_.erase(folder);
+}
+
+void SimServices::setAbsent(const std::string& folder, bool absent) {
+  if (absent)
+    absent_.insert(folder);
+  else
+    absent_.erase(folder);
+}
+
+void SimServices::setReadOnlyFolder(const std::string& folder, bool readOnly) {
+  if (readOnly)
+    readOnlyFolders_.insert(folder);
+  else
+    readOnlyFolders_.erase(folder);
+}
+
+bool SimServices::resetAccessibility() {
+  ++resets_;
+  return resettable_ && resetSucceeds_;
+}
+
+void SimServices::setSettings(SettingsPage page, bool present) {
+  if (present)
+    pages_.insert(page);
+  else
+    pages_.erase(page);
+}
+
+bool SimServices::openSettings(SettingsPage page) {
+  settingsOpened_.push_back(page);
+  return pages_.contains(page) && opens_;
+}
+
+std::vector<UnreadableFileManager> SimServices::unreadableFileManagers() {
+  ++looks_;
+  return unreadable_;
+}
+
+bool SimServices::restartFileManager(const std::string& name) {
+  restarted_.push_back(name);
+  const auto found = std::find_if(unreadable_.begin(), unreadable_.end(),
+                                  [&](const auto& manager) { return manager.name == name; });
+  if (found == unreadable_.end() || !found->restartable) return false;
+  unreadable_.erase(found);
+  return true;
 }
 
 void SimServices::setTool(const std::string& tool, std::optional<int> status) {

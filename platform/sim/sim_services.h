@@ -13,7 +13,9 @@
 namespace tallowmere {
 
 // Services that a test scripts. It starts with no home or user folders, nothing readable, no tools
-// and no resources; every address opens. Every call is recorded. Not thread-safe: meant for
+// and no resources; every address opens. Its desktop starts as one that keeps a per-application
+// accessibility decision (whose reset fails) and has both settings pages, and every file
+// manager shows its tree. Every call is recorded. Not thread-safe: meant for
 // a SimLoop, whose queue work runs on the test's thread.
 class SimServices final : public Services {
 public:
@@ -26,6 +28,9 @@ public:
   std::optional<std::string> homeFolder() override { return homeFolder_; }
   std::optional<std::string> userFolder(UserFolder folder) override;
   bool readable(const std::string& folder) override;
+  // Absent where set so, else granted where readable and not read-only, else refused; recorded
+  // among the reads.
+  FolderAccess folderAccess(const std::string& folder) override;
   std::optional<int> run(const std::string& tool,
                          const std::vector<std::string>& arguments) override;
   bool open(const std::string& address) override;
@@ -44,12 +49,23 @@ public:
   std::uint64_t modifierFlags() override { return modifiers_; }
   std::string fullUserName() override { return fullUserName_; }
   bool reduceMotion() override { return reduceMotion_; }
+  bool accessibilityResettable() override { return resettable_; }
+  bool resetAccessibility() override;
+  bool hasSettings(SettingsPage page) override { return pages_.contains(page); }
+  bool openSettings(SettingsPage page) override;
+  std::vector<UnreadableFileManager> unreadableFileManagers() override;
+  // Succeeds for a restartable one of the list, which then shows its tree.
+  bool restartFileManager(const std::string& name) override;
 
   // None: the user has no home folder.
   void setHomeFolder(std::optional<std::string> path) { homeFolder_ = std::move(path); }
   // None: the user has no such folder.
   void setUserFolder(UserFolder folder, std::optional<std::string> path);
   void setReadable(const std::string& folder, bool readable);
+  // Nothing there (true), or a folder again (false).
+  void setAbsent(const std::string& folder, bool absent);
+  // A readable folder that the user may not add items to (true).
+  void setReadOnlyFolder(const std::string& folder, bool readOnly);
   // The exit status the tool at this path ends with; none: it cannot be started.
   void setTool(const std::string& tool, std::optional<int> status);
   void setOpens(bool opens) { opens_ = opens; }
@@ -70,6 +86,14 @@ public:
   void setModifiers(std::uint64_t flags) { modifiers_ = flags; }
   void setFullUserName(std::string name) { fullUserName_ = std::move(name); }
   void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
+  void setResettable(bool resettable) { resettable_ = resettable; }
+  // What resetAccessibility answers.
+  void setResetSucceeds(bool succeeds) { resetSucceeds_ = succeeds; }
+  // Whether the desktop has the page.
+  void setSettings(SettingsPage page, bool present);
+  void setUnreadableFileManagers(std::vector<UnreadableFileManager> managers) {
+    unreadable_ = std::move(managers);
+  }
   // False: the settings cannot be stored, as in a read-only folder; each change then holds
   // for the run and throws std::system_error.
   void setStorable(bool storable) { storable_ = storable; }
@@ -82,11 +106,17 @@ public:
   const std::vector<std::string>& reads() const { return reads_; }
   const std::vector<Run>& runs() const { return runs_; }
   const std::vector<std::string>& opened() const { return opened_; }
+  std::size_t resets() const { return resets_; }
+  const std::vector<SettingsPage>& settingsOpened() const { return settingsOpened_; }
+  std::size_t fileManagerLooks() const { return looks_; }
+  const std::vector<std::string>& restarted() const { return restarted_; }
 
 private:
   std::optional<std::string> homeFolder_;
   std::map<UserFolder, std::string> folders_;
   std::set<std::string> readable_;
+  std::set<std::string> absent_;
+  std::set<std::string> readOnlyFolders_;
   std::map<std::string, int> tools_;
   bool opens_ = true;
   std::map<std::string, std::string> resources_;
@@ -102,6 +132,14 @@ private:
   std::uint64_t modifiers_ = 0;
   std::string fullUserName_;
   bool reduceMotion_ = false;
+  bool resettable_ = true;
+  bool resetSucceeds_ = false;
+  std::size_t resets_ = 0;
+  std::set<SettingsPage> pages_{SettingsPage::accessibility, SettingsPage::folderAccess};
+  std::vector<SettingsPage> settingsOpened_;
+  std::vector<UnreadableFileManager> unreadable_;
+  std::size_t looks_ = 0;
+  std::vector<std::string> restarted_;
   std::vector<std::vector<std::string>> revealed_;
   std::size_t terminations_ = 0;
   std::size_t activations_ = 0;

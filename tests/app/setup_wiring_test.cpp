@@ -247,7 +247,7 @@ TEST_F(SetupWiring, BackFromTheSettingsTheDeniedFolderIsCheckedAgain) {
   loop.drain();
   ASSERT_EQ(flow().phase(), SetupFlow::Phase::denied);
   press(setupScreen().actions, "Open Settings");
-  EXPECT_EQ(services.opened().back(), filesAndFoldersSettings);
+  EXPECT_EQ(services.settingsOpened().back(), SettingsPage::folderAccess);
   allow("Desktop");
   app->applicationDidBecomeActive();
   loop.drain();

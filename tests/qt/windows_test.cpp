@@ -92,7 +92,7 @@ protected:
     services.setReduceMotion(true);
     services.setFullUserName("Ann Lee");
     panel->flow->granted = [this] { return trusted; };
-    panel->flow->check = [](UserFolder, std::function<void(bool)>) {};
+    panel->flow->check = [](UserFolder, std::function<void(FolderAccess)>) {};
   }
   // The scene graph lets go of its textures through events, which run here as they would
   // in the program's loop.
@@ -190,6 +190,41 @@ TEST_F(WindowShots, EveryRowSymbolTheChecksAndTheLockAreDrawn) {
   for (const ShownImage& image : images) {
     SCOPED_TRACE(image.source);
     EXPECT_GE(drawnIn(bitmap, image.frame), 25) << image.source << " draws empty";
+  }
+}
+
+// A desktop whose accessibility switch is one for every application and that has no settings
+// pages: the action rows lose those buttons, and the ready step names a file manager that shows
+// nothing, with the line to add.
+TEST_F(WindowShots, TheSetupWindowAsThisDesktopHasIt) {
+  using Step = SetupStep;
+  using Phase = SetupFlow::Phase;
+  services.setResettable(false);
+  services.setSettings(SettingsPage::accessibility, false);
+  services.setSettings(SettingsPage::folderAccess, false);
+  services.setUnreadableFileManagers({{"PCManFM", false, "GTK_MODULES=gail:atk-bridge"}});
+  trusted = true;
+  panel->show(false); // past the Accessibility step: the file managers are looked at
+  panel->flow->absent = {Step::desktop};
+  const struct {
+    Step step;
+    Phase phase;
+    const char* name;
+  } steps[] = {
+      {Step::accessibility, Phase::waiting, "setup-here-accessibility-waiting"},
+      {Step::documents, Phase::denied, "setup-here-documents-denied"},
+      {Step::ready, Phase::upcoming, "setup-here-ready-file-manager"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    panel->flow->step = s.step;
+    panel->flow->phase = s.phase;
+    const Bitmap bitmap = shot(s.name);
+    ASSERT_EQ(bitmap.width, 574) << s.name;
+    // Check Again, or Finish setup, is the default button at the right of the action row.
+    EXPECT_GT(count(bitmap, 300, 430, 530, 476, 0, 102, 120), 400) << s.name;
+    // The body's three lines, the last one the line to add on the ready step.
+    EXPECT_GT(dark(bitmap, 70, 210, 504, 232), 40) << s.name;
   }
 }
 

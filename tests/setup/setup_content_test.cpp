@@ -34,12 +34,12 @@ std::string permissions(const std::vector<PermissionRow>& rows) {
 struct Rig {
   Rig() {
     flow->granted = [this] { return trusted; };
-    flow->check = [this](UserFolder, std::function<void(bool)>) { ++checks; };
+    flow->check = [this](UserFolder, std::function<void(FolderAccess)>) { ++checks; };
     flow->resetAccessibility = [this](std::function<void(bool)>) { ++resets; };
     flow->startPractice = [this] { log.push_back("practice"); };
     flow->showPrivacy = [this] { log.push_back("privacy"); };
     flow->setCopy = [this](bool value) { log.push_back(value ? "copy on" : "copy off"); };
-    flow->openSettings = [this](const std::string&) { log.push_back("settings"); };
+    flow->openSettings = [this](SettingsPage) { log.push_back("settings"); };
   }
 
   // A running flow in this state.
@@ -394,6 +394,200 @@ TEST(SetupContent, TheDesktopWideSwitchIsNamedOnTheAccessibilityStep) {
                   : SetupContent::create(rig.loop, rig.flow, "", false)->setupScreen().body;
     EXPECT_EQ(recovered, message::stillDenied);
   }
+}
+
+// A desktop whose accessibility switch is one for every application, with the page of that
+// switch or without one, and no folder decisions but the folders' own permissions.
+struct Desktop {
+  bool resettable;
+  bool accessibilityPage;
+};
+
+void use(Rig& rig, Desktop desktop) {
+  rig.services.setResettable(desktop.resettable);
+  rig.services.setSettings(SettingsPage::accessibility, desktop.accessibilityPage);
+  rig.services.setSettings(SettingsPage::folderAccess, desktop.resettable);
+}
+
+TEST(SetupContent, TheAccessibilityRowOffersWhatTheDesktopHas) {
+  const struct {
+    Desktop desktop;
+    std::string actions;
+  } cases[] = {
+      {{true, true}, "Reset Access\u2026 | ~ | Check Again | *Open Settings"},
+      {{false, true}, "~ | Check Again | *Open Settings"},
+      {{false, false}, "~ | *Check Again"},
+  };
+  for (const auto& c : cases) {
+    for (const bool reconnect : {false, true}) {
+      SCOPED_TRACE(c.actions + (reconnect ? " (reconnect)" : " (setup)"));
+      Rig rig;
+      use(rig, c.desktop);
+      rig.at(Step::accessibility, reconnect ? Phase::upcoming : Phase::waiting, reconnect);
+      const auto content =
+          reconnect ? std::shared_ptr<FlowContent>(ReconnectContent::create(rig.loop, rig.flow))
+                    : SetupContent::create(rig.loop, rig.flow, "", false);
+      const auto screen = content->screen();
+      const auto& actions = reconnect ? std::get<ReconnectScreen>(screen).actions
+                                      : std::get<SetupScreen>(screen).actions;
+      EXPECT_EQ(controls(actions), c.actions);
+      if (c.desktop.accessibilityPage) {
+        press(actions, "Open Settings");
+        EXPECT_EQ(rig.log, std::vector<std::string>{"settings"});
+      }
+    }
+  }
+}
+
+TEST(SetupContent, WithoutAResetNoQuestionIsAsked) {
+  Rig rig;
+  use(rig, {false, true});
+  rig.at(Step::accessibility, Phase::waiting);
+  const auto content = SetupContent::create(rig.loop, rig.flow, "", false);
+  rig.flow->resetConfirmed();
+  EXPECT_FALSE(content->setupScreen().confirmation);
+  EXPECT_EQ(rig.resets, 0);
+  press(content->setupScreen().actions, "Check Again");
+  EXPECT_EQ(content->setupScreen().body, message::stillOff);
+}
+
+TEST(ReconnectContent, WithoutAResetTheScreenDoesNotMentionIt) {
+  Rig rig;
+  use(rig, {false, true});
+  rig.at(Step::accessibility, Phase::upcoming, true);
+  const auto content = ReconnectContent::create(rig.loop, rig.flow);
+  EXPECT_EQ(content->reconnectScreen().body, message::reconnectWithoutReset);
+  press(content->reconnectScreen().actions, "Check Again");
+  EXPECT_EQ(content->reconnectScreen().body, message::stillOff);
+}
+
+TEST(SetupContent, FolderStepsWhereTheFoldersOwnPermissionsDecide) {
+  const struct {
+    Step step;
+    Phase phase;
+    std::set<SetupStep> absent;
+    std::string body;
+    std::string actions;
+    std::string rows;
+  } cases[] = {
+      {Step::desktop,
+       Phase::upcoming,
+       {},
+       message::folderExplanation(UserFolder::desktop),
+       "Skip this folder | ~ | *Allow access",
+       "b:Allowed, c:Up next, a:-, a:-"},
+      {Step::documents,
+       Phase::waiting,
+       {Step::desktop},
+       message::folderExplanation(UserFolder::documents),
+       "Skip this folder (off) | ~ | *Allow access (off)",
+       "b:Allowed, b:No folder, c:Waiting for the desktop, a:-"},
+      {Step::downloads,
+       Phase::denied,
+       {},
+       message::folderRefused("Downloads", false),
+       "Skip this folder | ~ | *Check again",
+       "b:Allowed, b:Allowed, b:Allowed, c:Needs access"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step.title());
+    Rig rig;
+    use(rig, {false, false});
+    rig.at(c.step, c.phase);
+    rig.flow->absent = c.absent;
+    const auto screen = SetupContent::create(rig.loop, rig.flow, "", false)->setupScreen();
+    EXPECT_EQ(screen.body, c.body);
+    EXPECT_EQ(controls(screen.actions), c.actions);
+    EXPECT_EQ(permissions(screen.permissions), c.rows);
+  }
+}
+
+TEST(ReconnectContent, FolderScreensWhereTheFoldersOwnPermissionsDecide) {
+  Rig rig;
+  use(rig, {false, true});
+  rig.at(Step::documents, Phase::waiting, true);
+  const auto content = ReconnectContent::create(rig.loop, rig.flow);
+  EXPECT_EQ(content->reconnectScreen().title, "Checking Documents\u2026");
+  EXPECT_EQ(content->reconnectScreen().body, message::folderChecking("Documents"));
+  rig.flow->phase = Phase::denied;
+  EXPECT_EQ(content->reconnectScreen().title, "Allow access to Documents");
+  EXPECT_EQ(content->reconnectScreen().body, message::folderRefused("Documents", true));
+  EXPECT_EQ(controls(content->reconnectScreen().actions), "Skip this folder | ~ | *Check Again");
+}
+
+TEST(SetupContent, TheReadyStepSaysWhichFileManagerShowsNothingAndRestartsIt) {
+  Rig rig;
+  rig.trusted = true;
+  rig.flow->begin(false);
+  rig.flow->step = Step::ready;
+  rig.services.setUnreadableFileManagers({{"Caja", true, ""}});
+  rig.flow->becameActive(); // looks at the file managers
+  rig.loop.drain();
+  const auto content = SetupContent::create(rig.loop, rig.flow, "", false);
+  EXPECT_EQ(content->setupScreen().body,
+            "Caja started before the accessibility service was on, so Tallowmere can\u2019t see "
+            "its folders yet. Restart Caja to finish.");
+  EXPECT_EQ(controls(content->setupScreen().actions),
+            "Try a drop | ~ | Restart Caja | *Finish setup");
+
+  press(content->setupScreen().actions, "Restart Caja");
+  EXPECT_EQ(controls(content->setupScreen().actions),
+            "Try a drop | ~ | Restart Caja (off) | *Finish setup")
+      << "one restart at a time";
+  rig.loop.drain();
+  EXPECT_EQ(rig.services.restarted(), std::vector<std::string>{"Caja"});
+  rig.loop.advance(SetupFlow::restartSettle / 2);
+  rig.loop.drain();
+  EXPECT_FALSE(rig.flow->unreadableFileManagers().empty()) << "given time to show its tree";
+  rig.loop.advance(SetupFlow::restartSettle / 2);
+  rig.loop.drain();
+  EXPECT_TRUE(rig.flow->unreadableFileManagers().empty());
+  EXPECT_EQ(content->setupScreen().body, std::string(Step(Step::ready).explanation()));
+  EXPECT_EQ(controls(content->setupScreen().actions), "Try a drop | ~ | *Finish setup");
+}
+
+TEST(SetupContent, AFileManagerWithoutItsSettingShowsTheLineToAdd) {
+  Rig rig;
+  rig.trusted = true;
+  rig.services.setUnreadableFileManagers({{"PCManFM", false, "GTK_MODULES=gail:atk-bridge"}});
+  rig.flow->begin(false); // the Desktop step looks at the file managers
+  rig.loop.drain();
+  rig.flow->step = Step::ready;
+  const auto screen = SetupContent::create(rig.loop, rig.flow, "", false)->setupScreen();
+  EXPECT_EQ(screen.body, "PCManFM shows its folders to Tallowmere only with this line in "
+                         "~/.profile. Add it, then log out and in again:\n"
+                         "export GTK_MODULES=gail:atk-bridge");
+  EXPECT_EQ(controls(screen.actions), "Try a drop | ~ | *Finish setup") << "no restart helps";
+
+  rig.services.setUnreadableFileManagers({{"PCManFM", false, ""}});
+  rig.flow->becameActive();
+  rig.loop.drain();
+  EXPECT_EQ(SetupContent::create(rig.loop, rig.flow, "", false)->setupScreen().body,
+            "PCManFM started before the accessibility service was on, so Tallowmere can\u2019t "
+            "see its folders yet. Quit PCManFM and start it again to finish.");
+}
+
+TEST(SetupContent, FileManagersAreLookedAtOnlyOnceTrustIsThere) {
+  Rig rig;
+  rig.services.setUnreadableFileManagers({{"Caja", true, ""}});
+  rig.flow->begin(false);
+  rig.loop.drain();
+  EXPECT_EQ(rig.services.fileManagerLooks(), 0u) << "the Accessibility step looks at none";
+  rig.flow->stop();
+  rig.flow->begin(true);
+  rig.trusted = true;
+  rig.flow->trustChanged(true);
+  rig.loop.drain();
+  EXPECT_EQ(rig.services.fileManagerLooks(), 0u) << "nor the reconnect window, which closes";
+  rig.flow->stop();
+  rig.flow->begin(false);
+  rig.loop.drain();
+  EXPECT_EQ(rig.services.fileManagerLooks(), 1u);
+  EXPECT_FALSE(rig.flow->unreadableFileManagers().empty());
+  rig.flow->stop();
+  rig.services.setUnreadableFileManagers({});
+  rig.flow->begin(false);
+  EXPECT_TRUE(rig.flow->unreadableFileManagers().empty()) << "a new run forgets the last look";
 }
 
 } // namespace

@@ -52,6 +52,7 @@ std::string name(const std::optional<std::string>& text) {
   if (*text == message::resetting) return " | resetting entry";
   if (*text == message::resetFailed) return " | remove and add";
   if (*text == message::resetDone) return " | turn on";
+  if (*text == message::stillOff) return " | still off";
   return " | " + *text;
 }
 
@@ -64,12 +65,11 @@ struct Rig {
     flow->focus = [this] { log.push_back("focus"); };
     flow->didFinish = [this] { log.push_back("finished"); };
     flow->didRestore = [this] { log.push_back("restored"); };
-    flow->openSettings = [this](const std::string& address) {
-      log.push_back(address == accessibilitySettings     ? "open Accessibility"
-                    : address == filesAndFoldersSettings ? "open Files & Folders"
-                                                         : "open " + address);
+    flow->openSettings = [this](SettingsPage page) {
+      log.push_back(page == SettingsPage::accessibility ? "open Accessibility"
+                                                        : "open folder settings");
     };
-    flow->check = [this](UserFolder folder, std::function<void(bool)> completion) {
+    flow->check = [this](UserFolder folder, std::function<void(FolderAccess)> completion) {
       log.push_back("check " + name(folder));
       checks.push_back(std::move(completion));
     };
@@ -94,6 +94,11 @@ struct Rig {
       flow->trustChanged(trusted);
     } else if (verb == "wait") {
       loop.advance(std::stod(argument));
+    } else if (verb == "unresettable") {
+      services.setResettable(false); // the desktop keeps no decision of the program's own
+    } else if (verb == "pageless") {
+      services.setSettings(SettingsPage::accessibility, false);
+      services.setSettings(SettingsPage::folderAccess, false);
     } else if (verb == "switch") {
       flow->trustPromptAsks = [] { return false; }; // the prompt is the desktop-wide switch
     } else if (verb == "delay") {
@@ -102,8 +107,10 @@ struct Rig {
       flow->request();
     } else if (verb == "skip") {
       flow->advance(true);
-    } else if (verb == "yes" || verb == "no") {
-      answer(checks, verb == "yes");
+    } else if (verb == "yes" || verb == "no" || verb == "gone") {
+      answer(checks, verb == "yes"  ? FolderAccess::granted
+                     : verb == "no" ? FolderAccess::refused
+                                    : FolderAccess::absent);
     } else if (verb == "settings") {
       flow->settings();
     } else if (verb == "active") {
@@ -123,7 +130,8 @@ struct Rig {
   }
 
   // The oldest pending answer is given.
-  void answer(std::deque<std::function<void(bool)>>& pending, bool value) {
+  template <typename Value>
+  void answer(std::deque<std::function<void(Value)>>& pending, Value value) {
     ASSERT_FALSE(pending.empty()) << "nothing asked";
     const auto completion = std::move(pending.front());
     pending.pop_front();
@@ -141,6 +149,11 @@ struct Rig {
       for (const SetupStep step : flow->skipped())
         text += " " + std::string(step.title());
     }
+    if (!flow->absent().empty()) {
+      text += " absent";
+      for (const SetupStep step : flow->absent())
+        text += " " + std::string(step.title());
+    }
     return text + name(flow->recoveryMessage());
   }
 
@@ -149,7 +162,7 @@ struct Rig {
   std::shared_ptr<SetupFlow> flow = SetupFlow::create(loop, services);
   bool trusted = false;
   std::vector<std::string> log;
-  std::deque<std::function<void(bool)>> checks;
+  std::deque<std::function<void(FolderAccess)>> checks;
   std::deque<std::function<void(bool)>> resets;
 };
 
@@ -160,11 +173,13 @@ struct Transition {
   std::vector<std::string> log;
 };
 
-// Events: switch (the prompt turns the desktop's accessibility on for everyone); begin
+// Events: switch (the prompt turns the desktop's accessibility on for everyone);
+// unresettable (the desktop keeps no decision of the program's own); pageless (it has no
+// settings pages); begin
 // [reconnect]; grant / revoke (trust changes, the flow not told); trust /
-// untrust (and the flow is told); wait {seconds}; delay {seconds}; request; skip; yes / no
-// (the oldest folder test answers); settings; active; finish; stop; reset (confirmed);
-// reset done / reset failed (the oldest reset answers).
+// untrust (and the flow is told); wait {seconds}; delay {seconds}; request; skip; yes / no /
+// gone (the oldest folder test answers: readable and writable, refused, nothing there); settings;
+// active; finish; stop; reset (confirmed); reset done / reset failed (the oldest reset answers).
 const std::vector<Transition> transitions = {
     // Starting.
     {"begin without trust", {"begin"}, "Accessibility upcoming", {"focus"}},
@@ -298,6 +313,28 @@ const std::vector<Transition> transitions = {
      "Documents upcoming",
      {"focus", "focus", "focus", "focus", "check Desktop", "focus"}},
 
+    // A folder that is not there refuses nothing.
+    {"a missing folder passes and says so",
+     {"grant", "begin", "wait 1.4", "gone"},
+     "Documents upcoming absent Desktop",
+     {"focus", "check Desktop", "focus"}},
+    {"reconnect: a missing folder passes at once",
+     {"grant", "begin reconnect", "wait 0", "gone", "wait 0"},
+     "Documents waiting reconnect absent Desktop",
+     {"focus", "check Desktop", "check Documents"}},
+    {"a missing folder that appears later is no longer absent",
+     {"grant", "begin", "wait 1.4", "gone", "untrust", "trust", "wait 1.4", "yes"},
+     "Documents upcoming",
+     {"focus", "check Desktop", "focus", "focus", "focus", "check Desktop", "focus"}},
+    {"a skipped folder found missing later is absent, not skipped",
+     {"grant", "begin", "skip", "untrust", "trust", "wait 1.4", "gone"},
+     "Documents upcoming absent Desktop",
+     {"focus", "focus", "focus", "focus", "check Desktop", "focus"}},
+    {"a new run forgets the missing folders",
+     {"grant", "begin", "wait 1.4", "gone", "stop", "begin"},
+     "Desktop upcoming",
+     {"focus", "check Desktop", "focus", "focus"}},
+
     // Stale answers.
     {"an answer after stop",
      {"grant", "begin", "wait 1.4", "stop", "yes"},
@@ -362,11 +399,11 @@ const std::vector<Transition> transitions = {
     {"back from folder settings, check again",
      {"grant", "begin", "wait 1.4", "no", "settings", "active"},
      "Desktop waiting",
-     {"focus", "check Desktop", "focus", "open Files & Folders", "check Desktop"}},
+     {"focus", "check Desktop", "focus", "open folder settings", "check Desktop"}},
     {"back from folder settings only once",
      {"grant", "begin", "wait 1.4", "no", "settings", "active", "no", "active"},
      "Desktop denied",
-     {"focus", "check Desktop", "focus", "open Files & Folders", "check Desktop", "focus"}},
+     {"focus", "check Desktop", "focus", "open folder settings", "check Desktop", "focus"}},
     {"becoming active without settings asks nothing",
      {"grant", "begin", "wait 1.4", "no", "active"},
      "Desktop denied",
@@ -378,7 +415,17 @@ const std::vector<Transition> transitions = {
     {"settings on the ready step do not come back",
      {"grant", "begin", "skip", "skip", "skip", "settings", "active"},
      "Ready upcoming skipped Desktop Documents Downloads",
-     {"focus", "focus", "focus", "focus", "open Files & Folders"}},
+     {"focus", "focus", "focus", "focus", "open folder settings"}},
+
+    // A desktop without settings pages is sent to none.
+    {"pageless: settings on the Accessibility step open nothing",
+     {"pageless", "begin", "settings"},
+     "Accessibility upcoming",
+     {"focus"}},
+    {"pageless: settings on a folder step open nothing",
+     {"pageless", "grant", "begin", "wait 1.4", "no", "settings"},
+     "Desktop denied",
+     {"focus", "check Desktop", "focus"}},
 
     // The reset.
     {"a reset running",
@@ -414,6 +461,18 @@ const std::vector<Transition> transitions = {
      {"begin", "reset", "stop", "reset done"},
      "Accessibility upcoming inactive | resetting entry",
      {"focus", "reset"}},
+    {"unresettable: the re-check says the service is still off",
+     {"unresettable", "begin reconnect", "request"},
+     "Accessibility upcoming reconnect | still off",
+     {"focus"}},
+    {"unresettable: the switch's second press says still off",
+     {"unresettable", "switch", "begin", "request", "request"},
+     "Accessibility waiting | still off",
+     {"focus", "prompt"}},
+    {"unresettable: a confirmed reset does nothing",
+     {"unresettable", "begin", "wait 1.4", "reset"},
+     "Accessibility waiting",
+     {"focus", "prompt"}},
     {"a reset answer after a new run",
      {"begin", "reset", "stop", "begin", "reset failed"},
      "Accessibility upcoming",

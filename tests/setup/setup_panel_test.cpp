@@ -14,7 +14,7 @@ namespace {
 struct SetupPanelTest : ::testing::Test {
   SetupPanelTest() {
     panel->flow->granted = [this] { return trusted; };
-    panel->flow->check = [](UserFolder, std::function<void(bool)>) {};
+    panel->flow->check = [](UserFolder, std::function<void(FolderAccess)>) {};
     panel->flow->didFinish = [this] { ++finished; };
   }
 

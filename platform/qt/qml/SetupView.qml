@@ -197,7 +197,8 @@ Item {
                             }
                             Item { Layout.fillWidth: true }
                             Text {
-                                visible: modelData.status === "skipped" || modelData.status === "text"
+                                visible: modelData.status === "skipped" || modelData.status === "absent"
+                                         || modelData.status === "text"
                                 text: modelData.statusText
                                 color: modelData.status === "text" ? root.ocean : root.ink
                                 font.pixelSize: modelData.status === "text" ? 12 : 11
