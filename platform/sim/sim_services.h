@@ -53,6 +53,8 @@ public:
   // The exit status the tool at this path ends with; none: it cannot be started.
   void setTool(const std::string& tool, std::optional<int> status);
   void setOpens(bool opens) { opens_ = opens; }
+  // False: the file manager shows nothing that is revealed, though the call is recorded.
+  void setReveals(bool reveals) { reveals_ = reveals; }
   // The path of the resource file "{name}.{extension}"; none: the program lacks it.
   void setResource(const std::string& file, std::optional<std::string> path);
 
@@ -88,6 +90,7 @@ private:
   std::map<UserFolder, std::string> folders_;
   std::set<std::string> readable_;
   std::map<std::string, int> tools_;
+  bool reveals_ = true;
   bool opens_ = true;
   std::map<std::string, std::string> resources_;
   std::vector<std::string> reads_;
