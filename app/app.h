@@ -66,7 +66,6 @@ public:
   const Filer& filer() const { return *filer_; }
   StatusMenu& statusMenu() { return *statusMenu_; }
   const StatusMenu& statusMenu() const { return *statusMenu_; }
-  Requests& requests() { return *requests_; }
   SetupPanel& setup() const { return *setup_; }
   std::shared_ptr<const FinderProbe> probe() const { return probe_; }
 

@@ -73,7 +73,8 @@ Answer Requests::open() {
   if (bringUpWindow && bringUpWindow()) return {.text = message::windowInFront};
   const auto shown = menu ? menu() : nullptr;
   if (!shown) return {.text = message::runsInTray};
-  return {.text = std::string(message::runsInTray) + "\n" + menuText(*shown)};
+  return {.text =
+              std::string(message::runsInTray) + " " + message::itsMenu + "\n" + menuText(*shown)};
 }
 
 Answer Requests::pause(bool wanted) {
