@@ -4,9 +4,10 @@
 namespace tallowmere {
 namespace {
 
-// A closure that calls the member on the object while it lives, and does nothing after.
-template <class T, class... Args>
-std::function<void(Args...)> calling(const std::shared_ptr<T>& object, void (T::*member)(Args...)) {
+// A closure that calls the member on the object while it lives, and does nothing after; what
+// the member returns is dropped.
+template <class T, class R, class... Args>
+std::function<void(Args...)> calling(const std::shared_ptr<T>& object, R (T::*member)(Args...)) {
   return [weak = std::weak_ptr<T>(object), member](Args... args) {
     if (const auto self = weak.lock()) (self.get()->*member)(args...);
   };
@@ -26,7 +27,8 @@ App::App(Key, const AppPlatform& platform)
       filer_(Filer::create(platform.loop, platform.fs, platform.services)),
       probe_(FinderProbe::create(platform.loop, platform.desktop, platform.tree, platform.fs)),
       setup_(SetupPanel::create(platform.loop, platform.services, platform.windows)),
-      notices_(NoticePanel::create(platform.services, platform.windows)) {}
+      notices_(NoticePanel::create(platform.services, platform.windows)),
+      requests_(Requests::create()) {}
 
 App::~App() {
   stopTimer(trustTimer_);
@@ -57,7 +59,10 @@ void App::connect() {
 
   statusMenu_->actions = {.toggleCopy = calling(self, &App::toggleCopy),
                           .reveal = calling(filer_, &Filer::reveal),
-                          .undo = calling(filer_, &Filer::undo),
+                          .undo =
+                              [weak = std::weak_ptr(filer_)] {
+                                if (const auto filer = weak.lock()) filer->undo();
+                              },
                           .permissions = calling(self, &App::showSetup),
                           .togglePause = calling(self, &App::togglePause),
                           .quit = calling(self, &App::quit)};
@@ -73,6 +78,36 @@ void App::connect() {
                                 .undoable = !receipt           ? Undoable::nothing
                                             : receipt->moved() ? Undoable::move
                                                                : Undoable::copy};
+  };
+
+  requests_->standing = [weak] {
+    const auto app = weak.lock();
+    if (!app) return Requests::Standing{};
+    const Filer& filer = *app->filer_;
+    const auto& last = filer.lastResult();
+    return Requests::Standing{.trusted = app->trust_,
+                              .paused = app->paused_,
+                              .busy = filer.busy(),
+                              .undoable = filer.receipt().has_value(),
+                              .lastDrop = last ? std::optional(last->path()) : std::nullopt,
+                              .status = app->statusMenu_->diagnostics()};
+  };
+  requests_->undo = [weak = std::weak_ptr(filer_)](Requests::UndoDone done) {
+    if (const auto filer = weak.lock()) filer->undo(std::move(done));
+  };
+  requests_->reveal = [weak = std::weak_ptr(filer_)] {
+    const auto filer = weak.lock();
+    return filer && filer->reveal();
+  };
+  requests_->togglePause = calling(self, &App::togglePause);
+  requests_->quit = calling(self, &App::quit);
+  requests_->bringUpWindow = [weak] {
+    const auto app = weak.lock();
+    return app && app->bringUpWindow();
+  };
+  requests_->menu = [weak = std::weak_ptr(statusMenu_)]() -> std::shared_ptr<const Menu> {
+    const auto menu = weak.lock();
+    return menu ? menu->current() : nullptr;
   };
 }
 

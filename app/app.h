@@ -3,6 +3,7 @@
 #include "app/app_platform.h"
 #include "app/cascade.h"
 #include "app/filer.h"
+#include "app/requests.h"
 #include "app/status_menu.h"
 #include "finder/finder_probe.h"
 #include "notices/notice_panel.h"
@@ -38,6 +39,9 @@ public:
   void applicationDidFinishLaunching();
   void applicationDidBecomeActive();
   bool applicationShouldHandleReopen(bool hasVisibleWindows);
+  // A launch again: the running setup window to the front, else the window that is due;
+  // true when one is shown.
+  bool bringUpWindow();
   // The session or the user asked the program to end (SIGTERM, SIGINT): it ends at once when
   // nothing runs, else a copy is cancelled and rolled back and it ends once the transfer or
   // undo came back.
@@ -94,6 +98,7 @@ private:
   const std::shared_ptr<FinderProbe> probe_;
   const std::shared_ptr<SetupPanel> setup_;
   const std::shared_ptr<NoticePanel> notices_;
+  const std::shared_ptr<Requests> requests_;
   std::shared_ptr<Timer> trustTimer_;
   bool trust_ = false;
   bool paused_ = false;

@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "platform/element_tree.h"
 #include "platform/file_system.h"
+#include "platform/launch_channel.h"
 #include "platform/loop.h"
 #include "platform/panels.h"
 #include "platform/services.h"
@@ -22,6 +23,8 @@ struct AppPlatform {
   StatusBar& statusBar;
   Services& services;
   Windows& windows;
+  // Where later launches of the program send their requests; none when it takes none.
+  LaunchChannel* launches = nullptr;
 };
 
 } // namespace tallowmere

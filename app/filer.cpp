@@ -60,44 +60,49 @@ void Filer::transferred(const Url& destination, bool move, const TransferOutcome
   if (const auto call = filed) call(destination, result.output);
 }
 
-void Filer::reveal() {
-  if (lastResult_) services_.reveal({lastResult_->path()});
+bool Filer::reveal() {
+  return lastResult_ && services_.reveal({lastResult_->path()});
 }
 
-void Filer::undo() {
+void Filer::undo(std::function<void(const UndoOutcome&)> done) {
   if (busy_ || !receipt_) return;
   const DropReceipt r = *receipt_;
   busy_ = true;
   say(r.moved() ? message::restoring : message::checkingCopy);
   auto& loop = loop_;
   auto& fs = fs_;
-  loop.global().async([&loop, &fs, r, weak = weak_from_this()] {
+  loop.global().async([&loop, &fs, r, weak = weak_from_this(), done = std::move(done)] {
     UndoOutcome outcome = Failure{};
     try {
       outcome = Restored{r.undo(fs)};
     } catch (const std::exception& failure) {
       outcome = Failure{failure.what()};
     }
-    loop.post([weak, moved = r.moved(), outcome = std::move(outcome)] {
-      if (const auto self = weak.lock()) self->undone(moved, outcome);
+    loop.post([weak, moved = r.moved(), outcome = std::move(outcome), done = std::move(done)] {
+      if (const auto self = weak.lock()) self->undone(moved, outcome, done);
     });
   });
 }
 
-void Filer::undone(bool moved, const UndoOutcome& outcome) {
+void Filer::undone(bool moved, const UndoOutcome& outcome,
+                   const std::function<void(const UndoOutcome&)>& done) {
   busy_ = false;
   if (ending_) {
+    if (done) done(outcome);
     services_.terminate();
     return;
   }
   if (const auto* failure = std::get_if<Failure>(&outcome)) {
     say(message::undoCancelled);
+    // Whoever waits hears it before the alert, which waits for the user.
+    if (done) done(outcome);
     tell(failure->reason);
     return;
   }
   lastResult_ = std::get<Restored>(outcome).item;
   receipt_.reset();
   say(moved ? message::moveUndone : message::copyTrashed);
+  if (done) done(outcome);
 }
 
 void Filer::end() {

@@ -47,10 +47,12 @@ public:
   // Files the item into the destination, a folder below root; the outcome comes back through
   // the slots. Only while not busy.
   void transfer(const Url& item, const Url& destination, const Url& root, bool move);
-  // Reverses the last drop; nothing while busy or without a receipt.
-  void undo();
-  // Shows where the last drop's item is in the file manager; nothing when it has no place.
-  void reveal();
+  // Reverses the last drop; nothing while busy or without a receipt. `done` hears the
+  // outcome once it came back, after its status text and before its alert.
+  void undo(std::function<void(const UndoOutcome&)> done = {});
+  // Shows where the last drop's item is in the file manager; false when it has no place or
+  // the file manager showed nothing.
+  bool reveal();
   // The program is to end: at once when nothing runs, else once the running work came back;
   // an undo runs to its end, a copy stops and its transfer removes what it staged.
   void end();
@@ -74,7 +76,8 @@ public:
 
 private:
   void transferred(const Url& destination, bool move, const TransferOutcome& outcome);
-  void undone(bool moved, const UndoOutcome& outcome);
+  void undone(bool moved, const UndoOutcome& outcome,
+              const std::function<void(const UndoOutcome&)>& done);
   void say(const std::string& text);
   void tell(const std::string& text);
 

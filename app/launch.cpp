@@ -74,6 +74,13 @@ void App::applicationDidFinishLaunching() {
     self->presentIfNeeded();
   });
   if (!presentDue_) presentIfNeeded();
+  // Later launches are heard once this one stands, the menu and its window among it.
+  if (platform_.launches) {
+    platform_.launches->serve(
+        [weak = std::weak_ptr(requests_)](Request request, LaunchChannel::Reply reply) {
+          if (const auto requests = weak.lock()) requests->handle(request, std::move(reply));
+        });
+  }
 }
 
 void App::applicationDidBecomeActive() {
@@ -83,14 +90,17 @@ void App::applicationDidBecomeActive() {
 }
 
 bool App::applicationShouldHandleReopen(bool) {
+  if (!bringUpWindow()) statusMenu_->click();
+  return true;
+}
+
+bool App::bringUpWindow() {
   refresh(false);
   if (setup_->flow->active) {
     if (const auto focus = setup_->flow->focus) focus();
     return true;
   }
-  if (presentIfNeeded()) return true;
-  statusMenu_->click();
-  return true;
+  return presentIfNeeded();
 }
 
 void App::refresh(bool force) {

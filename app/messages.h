@@ -57,4 +57,47 @@ inline constexpr const char* quit = "Quit Tallowmere";
 // The date of an item just filed, on its card's first row.
 inline constexpr const char* justFiled = "Now";
 
+// The command line and the answers to later launches, as the terminal shows them. Reasons are
+// one line each, printed after "tallowmere: ".
+inline constexpr const char* commandName = "tallowmere";
+inline constexpr const char* unknownOption = "unknown option";
+inline constexpr const char* unexpectedArgument = "unexpected argument";
+inline constexpr const char* oneRequestAtATime = "one request at a time:";
+inline constexpr const char* tryHelp = "Try ‘tallowmere --help’ for the options.";
+inline constexpr const char* notRunning = "Tallowmere is not running";
+inline constexpr const char* noAnswer = "Tallowmere did not answer";
+inline constexpr const char* nothingToUndo = "nothing to undo";
+inline constexpr const char* nothingToReveal = "nothing to reveal";
+inline constexpr const char* revealFailed = "the file manager could not show the last drop";
+inline constexpr const char* busyFiling = "a drop or an undo is running; try again once it is done";
+inline constexpr const char* notWatching =
+    "not watching the file manager: accessibility access is needed first";
+inline constexpr const char* lastDrop = "Last drop:";
+inline constexpr const char* noDrop = "none";
+inline constexpr const char* dropUndoable = "(can be undone)";
+inline constexpr const char* runsInTray = "Tallowmere runs already, in the panel’s tray.";
+inline constexpr const char* itsMenu = "Its menu:";
+inline constexpr const char* windowInFront = "Tallowmere runs already; its window is in front.";
+inline constexpr const char* itemUnavailable = "(not now)";
+inline constexpr const char* helpText =
+    "Usage: tallowmere [OPTION]\n"
+    "Files a file or folder dragged from the file manager into a deep folder tree, through a\n"
+    "cascade of cards that open as the drag rests on a folder.\n"
+    "\n"
+    "Without an option, starts Tallowmere in the panel’s tray; when it runs already, brings\n"
+    "up its setup window when one is due, else prints the state of its menu.\n"
+    "\n"
+    "  --undo      undo the last drop: a move goes back, a copy goes to the Trash\n"
+    "  --reveal    show the last drop’s item in the file manager\n"
+    "  --pause     stop opening cards while dragging\n"
+    "  --resume    open cards while dragging again\n"
+    "  --quit      end Tallowmere, unless a drop or an undo is running\n"
+    "  --status    print the status text and the last drop\n"
+    "  --version   print the version\n"
+    "  -h, --help  print this help\n"
+    "\n"
+    "The options other than --version and --help ask the running Tallowmere.\n"
+    "Exit status: 0 when done; 1 when refused or Tallowmere is not running, with the\n"
+    "reason; 2 for a bad option.\n";
+
 } // namespace tallowmere::message

@@ -48,6 +48,7 @@ void StatusMenu::rebuild(bool trusted, bool paused, std::shared_ptr<Menu> notice
   menu->add(message::quit, actions.quit, "q");
 
   item_->setMenu(menu);
+  menu_ = menu;
   update();
 }
 
@@ -70,6 +71,12 @@ void StatusMenu::showCopy(bool on) {
 
 void StatusMenu::click() {
   if (item_) item_->performClick();
+}
+
+std::shared_ptr<const Menu> StatusMenu::current() {
+  if (!menu_) return nullptr;
+  update();
+  return menu_;
 }
 
 } // namespace tallowmere

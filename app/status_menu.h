@@ -62,6 +62,9 @@ public:
   void showCopy(bool on);
   // Opens the menu as a click on the item does; nothing before install.
   void click();
+  // The menu as it would open now, its items brought up to date; null before the first
+  // rebuild.
+  std::shared_ptr<const Menu> current();
 
   // The controller's slots.
   Actions actions;
@@ -70,6 +73,7 @@ public:
 private:
   StatusBar& bar_;
   std::unique_ptr<StatusItem> item_;
+  std::shared_ptr<Menu> menu_;
   std::string diagnostics_ = message::waitingForDrag;
   std::shared_ptr<MenuItem> receiptItem_;
   std::shared_ptr<MenuItem> diagnosticItem_;

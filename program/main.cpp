@@ -1,6 +1,9 @@
 // The program on the user's desktop: a tray icon and its cards, no window of its own and no
-// taskbar entry, until "Quit Tallowmere".
+// taskbar entry, until "Quit Tallowmere". One runs in a session: a later launch hands its
+// request to it and ends.
 #include "app/app.h"
+#include "app/command_line.h"
+#include "platform/linux/bus_launch_channel.h"
 #include "platform/linux/untrusted_element_tree.h"
 #include "platform/linux/x11/atspi_element_tree.h"
 #include "platform/linux/x11/x_desktop.h"
@@ -22,12 +25,23 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <iostream>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 using namespace tallowmere;
 
 int main(int argc, char** argv) {
+  // The options need neither the display nor the toolkit.
+  const CommandLine line = readCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+  if (line.exitStatus) return *line.exitStatus;
+  if (line.request) {
+    BusLaunchChannel channel;
+    return handOver(*line.request, channel, std::cout, std::cerr);
+  }
+
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tallowmere"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tallowmere"));
@@ -35,6 +49,10 @@ int main(int argc, char** argv) {
   // Closing an alert or a setup window must not end a program that lives in the tray.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(symbolIcon(Symbol::folder));
+
+  // Before anything shows: a second tray icon must never appear.
+  BusLaunchChannel launches({}, qtDescriptorWatch());
+  if (const auto handed = startOrHandOver(launches, std::cout, std::cerr)) return *handed;
 
   // Before the loop, whose end waits for the queue work that still uses them. The home folder
   // that the filing engine refuses is the one that a location's "~" means.
@@ -65,7 +83,8 @@ int main(int argc, char** argv) {
   QtPanels panels;
   QtStatusBar statusBar;
   QtWindows windows;
-  const auto app = App::create({loop, *desktop, *tree, fs, panels, statusBar, services, windows});
+  const auto app =
+      App::create({loop, *desktop, *tree, fs, panels, statusBar, services, windows, &launches});
 
   // The end of the session (SIGTERM) or Ctrl-C: a running copy is rolled back first, so that
   // nothing half-done stays behind. The handler only wakes the loop.

@@ -3,6 +3,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_element_tree.h"
+#include "platform/sim/sim_launch_channel.h"
 #include "platform/sim/sim_loop.h"
 #include "platform/sim/sim_panels.h"
 #include "platform/sim/sim_services.h"
@@ -31,6 +32,7 @@ struct SimPlatform {
   SimStatusBar bar;
   SimServices services;
   SimWindows windows;
+  SimLaunchChannel launches{loop};
 };
 
 } // namespace tallowmere

@@ -84,7 +84,7 @@ std::optional<bool> SimServices::readOnlyVolume(const std::string&) {
 
 bool SimServices::reveal(const std::vector<std::string>& paths) {
   revealed_.push_back(paths);
-  return true;
+  return reveals_;
 }
 
 void SimServices::setUserFolder(UserFolder folder, std::optional<std::string> path) {

@@ -69,6 +69,8 @@ public:
   // The exit status the tool at this path ends with; none: it cannot be started.
   void setTool(const std::string& tool, std::optional<int> status);
   void setOpens(bool opens) { opens_ = opens; }
+  // False: the file manager shows nothing that is revealed, though the call is recorded.
+  void setReveals(bool reveals) { reveals_ = reveals; }
   // The path of the resource file "{name}.{extension}"; none: the program lacks it.
   void setResource(const std::string& file, std::optional<std::string> path);
 
@@ -118,6 +120,7 @@ private:
   std::set<std::string> absent_;
   std::set<std::string> readOnlyFolders_;
   std::map<std::string, int> tools_;
+  bool reveals_ = true;
   bool opens_ = true;
   std::map<std::string, std::string> resources_;
   std::vector<std::string> reads_;

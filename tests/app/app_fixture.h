@@ -39,9 +39,10 @@ protected:
     if (app) app->cascade().closeTree();
   }
 
-  // The App as launched; set up the platform first.
+  // The App as launched, first in its session; set up the platform first.
   App& launch() {
-    app = App::create({loop, desktop, tree, fs, panels, bar, services, windows});
+    launches.claim();
+    app = App::create({loop, desktop, tree, fs, panels, bar, services, windows, &launches});
     app->applicationDidFinishLaunching();
     return *app;
   }
@@ -119,6 +120,7 @@ protected:
   SimStatusBar& bar = sim.bar;
   SimServices& services = sim.services;
   SimWindows& windows = sim.windows;
+  SimLaunchChannel& launches = sim.launches;
   std::shared_ptr<App> app;
 };
 

@@ -1,3 +1,4 @@
+#include "tests/linux/private_bus.h"
 #include "tests/qt/wait.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/x/x_environment.h"
@@ -96,6 +97,70 @@ TEST(XProgramProcess, SIGTERMAndSIGINTEndItByItself) {
     ASSERT_TRUE(waitUntil([&] { return program->ended(); }, 10000)) << "the program did not end";
     EXPECT_EQ(program->status(), 0);
   }
+}
+
+// A second launch on the same session bus: it hands its request to the running program and
+// ends, and the options ask the running program.
+TEST(XProgramProcess, ASecondLaunchHandsOverAndOneProgramRuns) {
+  REQUIRE_X();
+  TemporaryFolder folder;
+  // A session of the test's own, so that no other program's name stands in the way.
+  PrivateBus bus(folder.path());
+  if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon cannot start here";
+  const std::vector<std::string> environment{
+      "XDG_CONFIG_HOME=" + folder.path(), "XDG_STATE_HOME=" + folder.path(), "QT_QPA_PLATFORM=xcb",
+      "ASAN_OPTIONS=detect_leaks=0", "DBUS_SESSION_BUS_ADDRESS=" + bus.address()};
+  const auto launch = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), TALLOWMERE_PROGRAM);
+    return runToEnd(options, environment);
+  };
+
+  // Without a running program, a request says so; nothing starts.
+  const auto alone = launch({"--status"});
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->status, 1);
+  EXPECT_EQ(alone->errors, "tallowmere: Tallowmere is not running\n");
+  EXPECT_EQ(dockedIcons("tallowmere"), 0u);
+
+  const auto program = Child::spawn({TALLOWMERE_PROGRAM}, environment);
+  ASSERT_TRUE(program);
+  ASSERT_TRUE(
+      waitUntil([&] { return dockedIcon("tallowmere").has_value() || program->ended(); }, 15000));
+  ASSERT_FALSE(program->ended());
+  EXPECT_EQ(dockedIcons("tallowmere"), 1u);
+
+  const auto second = launch({});
+  ASSERT_TRUE(second) << "the second launch did not end";
+  EXPECT_EQ(second->status, 0) << second->errors;
+  EXPECT_TRUE(second->output.starts_with("Tallowmere runs already")) << second->output;
+  EXPECT_EQ(dockedIcons("tallowmere"), 1u) << "one tray icon";
+  EXPECT_FALSE(program->ended());
+
+  const auto status = launch({"--status"});
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->status, 0) << status->errors;
+  const auto lineEnd = status->output.find('\n');
+  ASSERT_NE(lineEnd, std::string::npos) << status->output;
+  EXPECT_GT(lineEnd, 0u) << "the status text";
+  EXPECT_EQ(status->output.substr(lineEnd + 1), "Last drop: none\n");
+
+  const auto undo = launch({"--undo"});
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->status, 1);
+  EXPECT_EQ(undo->errors, "tallowmere: nothing to undo\n");
+  const auto bad = launch({"--undo", "--bogus"});
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->status, 2);
+
+  const auto quit = launch({"--quit"});
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(quit->status, 0) << quit->errors;
+  ASSERT_TRUE(waitUntil([&] { return program->ended(); }, 10000)) << "the program did not end";
+  EXPECT_EQ(program->status(), 0);
+  const auto after = launch({"--status"});
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 1);
+  EXPECT_EQ(after->errors, "tallowmere: Tallowmere is not running\n");
 }
 
 } // namespace

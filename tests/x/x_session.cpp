@@ -38,8 +38,9 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
   return all;
 }
 
+// The standard output and error go to these descriptors, or to /dev/null where they are -1.
 pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
-                int outputFd, int keepFd) {
+                int outputFd, int keepFd, int errorFd = -1) {
   std::vector<char*> args;
   for (const auto& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
@@ -58,7 +59,11 @@ pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::str
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (errorFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   (void)keepFd;
   pid_t pid = 0;
   const int failed =
@@ -149,6 +154,56 @@ std::optional<std::string> capture(const std::vector<std::string>& argv, int tim
   return output;
 }
 
+std::optional<Ended> runToEnd(const std::vector<std::string>& argv,
+                              const std::vector<std::string>& environment, int timeoutMs) {
+  int output[2];
+  int errors[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
+  if (::pipe2(errors, O_CLOEXEC) != 0) {
+    ::close(output[0]);
+    ::close(output[1]);
+    return std::nullopt;
+  }
+  const pid_t pid = spawnWith(argv, environment, output[1], -1, errors[1]);
+  ::close(output[1]);
+  ::close(errors[1]);
+  if (pid < 0) {
+    ::close(output[0]);
+    ::close(errors[0]);
+    return std::nullopt;
+  }
+  Child child(pid);
+  Ended ended;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  pollfd open[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+  std::string* into[2] = {&ended.output, &ended.errors};
+  while (open[0].fd >= 0 || open[1].fd >= 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || ::poll(open, 2, static_cast<int>(left)) <= 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (open[i].fd < 0 || open[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(open[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      ::close(open[i].fd);
+      open[i].fd = -1; // poll passes it by
+    }
+  }
+  for (const auto& end : open) {
+    if (end.fd >= 0) ::close(end.fd);
+  }
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (!pollUntil([&] { return child.ended(); }, std::max<int>(0, static_cast<int>(left))))
+    return std::nullopt;
+  ended.status = child.status();
+  return ended;
+}
+
 std::vector<ShownWindow> shownWindows(const std::vector<std::string>& search) {
   std::vector<std::string> argv{which("xdotool").value_or("xdotool"), "search", "--onlyvisible"};
   argv.insert(argv.end(), search.begin(), search.end());
@@ -184,6 +239,25 @@ std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
                        std::stoi(m[4]) + std::stoi(m[2]) / 2};
   }
   return std::nullopt;
+}
+
+std::size_t dockedIcons(const std::string& program) {
+  const auto tree = capture({which("xwininfo").value_or("xwininfo"), "-root", "-tree"});
+  if (!tree) return 0;
+  std::istringstream lines(*tree);
+  // The tray's own windows are the lines below its line, indented deeper.
+  std::optional<std::size_t> trayDepth;
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t depth = line.find_first_not_of(' ');
+    if (trayDepth && depth <= *trayDepth) trayDepth.reset();
+    if (!trayDepth && line.find("(\"panel\" \"trayer\")") != std::string::npos) {
+      trayDepth = depth;
+      continue;
+    }
+    if (trayDepth && line.find("(\"" + program + "\"") != std::string::npos) ++count;
+  }
+  return count;
 }
 
 std::unique_ptr<XSession> XSession::start(std::string& whyNot) {

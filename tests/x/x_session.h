@@ -44,6 +44,20 @@ std::optional<std::string> which(const std::string& program);
 // its standard output, or none when it failed or took too long.
 std::optional<std::string> capture(const std::vector<std::string>& argv, int timeoutMs = 5000);
 
+// How a program ended: its exit status (-1 when a signal ended it) and what it wrote.
+struct Ended {
+  int status = -1;
+  std::string output;
+  std::string errors;
+};
+
+// Runs the program to its end within the time-out, with the process's environment plus these
+// "NAME=value" entries, without running the caller's event loop; none when it could not start
+// or took too long.
+std::optional<Ended> runToEnd(const std::vector<std::string>& argv,
+                              const std::vector<std::string>& environment = {},
+                              int timeoutMs = 20000);
+
 // A window on the screen, placed in X coordinates.
 struct ShownWindow {
   std::string id;
@@ -58,6 +72,9 @@ std::vector<ShownWindow> shownWindows(const std::vector<std::string>& search);
 // The centre of the program's icon docked in the tray, in X coordinates; none while it is not.
 // The program is known by the first part of its windows' class.
 std::optional<std::pair<int, int>> dockedIcon(const std::string& program);
+
+// How many windows of the program are docked in the tray.
+std::size_t dockedIcons(const std::string& program);
 
 class ScopedEnvironment;
 

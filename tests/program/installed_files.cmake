@@ -1,0 +1,29 @@
+# Installs the build into a fresh folder, and fails when a file that the program ships with is
+# not there or the installed program does not answer --version without a display or a bus.
+#   cmake -DBUILD=<build folder> -DPREFIX=<fresh folder> -DVERSION=<version> -P installed_files.cmake
+foreach(variable BUILD PREFIX VERSION)
+  if(NOT ${variable})
+    message(FATAL_ERROR "installed_files.cmake: ${variable} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+  RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed: ${failed}")
+endif()
+foreach(file bin/tallowmere share/man/man1/tallowmere.1 share/applications/tallowmere.desktop)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+set(ENV{DISPLAY} "")
+set(ENV{DBUS_SESSION_BUS_ADDRESS} "")
+execute_process(COMMAND "${PREFIX}/bin/tallowmere" --version
+  RESULT_VARIABLE status OUTPUT_VARIABLE printed)
+if(NOT status EQUAL 0 OR NOT printed STREQUAL "tallowmere ${VERSION}\n")
+  message(FATAL_ERROR "tallowmere --version: status ${status}, printed '${printed}'")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
