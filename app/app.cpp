@@ -26,7 +26,8 @@ App::App(Key, const AppPlatform& platform)
       filer_(Filer::create(platform.loop, platform.fs, platform.services)),
       probe_(FinderProbe::create(platform.loop, platform.desktop, platform.tree, platform.fs)),
       setup_(SetupPanel::create(platform.loop, platform.services, platform.windows)),
-      notices_(NoticePanel::create(platform.services, platform.windows)) {}
+      notices_(NoticePanel::create(platform.services, platform.windows)),
+      loginStart_(LoginStart::create(platform.services)) {}
 
 App::~App() {
   stopTimer(trustTimer_);
@@ -60,6 +61,7 @@ void App::connect() {
                           .undo = calling(filer_, &Filer::undo),
                           .permissions = calling(self, &App::showSetup),
                           .togglePause = calling(self, &App::togglePause),
+                          .toggleLogin = calling(loginStart_, &LoginStart::toggle),
                           .quit = calling(self, &App::quit)};
   statusMenu_->standing = [weak] {
     using Undoable = StatusMenu::Undoable;
@@ -72,8 +74,17 @@ void App::connect() {
                                 .revealable = filer.lastResult().has_value(),
                                 .undoable = !receipt           ? Undoable::nothing
                                             : receipt->moved() ? Undoable::move
-                                                               : Undoable::copy};
+                                                               : Undoable::copy,
+                                .startsAtLogin = app->loginStart_->on()};
   };
+
+  loginStart_->changed = [weak](bool on) {
+    const auto app = weak.lock();
+    if (!app) return;
+    app->statusMenu_->showLogin(on);
+    app->setup_->flow->startAtLogin = on;
+  };
+  loginStart_->note = calling(statusMenu_, &StatusMenu::note);
 }
 
 } // namespace tallowmere

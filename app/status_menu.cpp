@@ -1,6 +1,7 @@
 #include "app/status_menu.h"
 
 #include "app/messages.h"
+#include "setup/messages.h"
 
 namespace tallowmere {
 
@@ -43,6 +44,7 @@ void StatusMenu::rebuild(bool trusted, bool paused, std::shared_ptr<Menu> notice
   menu->add("Permissions…", actions.permissions);
   if (trusted)
     menu->add(paused ? "Resume Finder Hover" : "Pause Finder Hover", actions.togglePause);
+  loginItem_ = menu->add(message::startAtLogin, actions.toggleLogin);
   menu->addSeparator();
   menu->add("Privacy & Terms")->submenu = std::move(notices);
   menu->add("Quit Tallowmere", actions.quit, "q");
@@ -62,10 +64,15 @@ void StatusMenu::update() {
   }
   if (revealItem_) revealItem_->enabled = now.revealable && !now.busy;
   if (copyItem_) copyItem_->checked = now.alwaysCopy;
+  if (loginItem_) loginItem_->checked = now.startsAtLogin;
 }
 
 void StatusMenu::showCopy(bool on) {
   if (copyItem_) copyItem_->checked = on;
+}
+
+void StatusMenu::showLogin(bool on) {
+  if (loginItem_) loginItem_->checked = on;
 }
 
 void StatusMenu::click() {

@@ -25,6 +25,7 @@ public:
     bool busy = false;       // a transfer or an undo runs
     bool revealable = false; // the last drop's item has a place to show
     Undoable undoable = Undoable::nothing;
+    bool startsAtLogin = false;
   };
   // What the items do, each called on the main thread when chosen.
   struct Actions {
@@ -33,6 +34,7 @@ public:
     std::function<void()> undo;
     std::function<void()> permissions;
     std::function<void()> togglePause;
+    std::function<void()> toggleLogin;
     std::function<void()> quit;
   };
 
@@ -59,6 +61,8 @@ public:
   void update();
   // "Always Copy" shows the setting at once.
   void showCopy(bool on);
+  // "Start at Login" shows the session's standing at once.
+  void showLogin(bool on);
   // Opens the menu as a click on the item does; nothing before install.
   void click();
 
@@ -74,6 +78,7 @@ private:
   std::shared_ptr<MenuItem> diagnosticItem_;
   std::shared_ptr<MenuItem> revealItem_;
   std::shared_ptr<MenuItem> copyItem_;
+  std::shared_ptr<MenuItem> loginItem_;
 };
 
 } // namespace tallowmere

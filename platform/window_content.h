@@ -62,6 +62,10 @@ struct SetupScreen {
   // On ready: the Always Copy switch and the card's note.
   bool alwaysCopy = false;
   std::function<void(bool)> setAlwaysCopy;
+  // On ready: the Start at Login switch, its label, its standing and what turns it.
+  std::string startAtLoginTitle;
+  bool startAtLogin = false;
+  std::function<void(bool)> setStartAtLogin;
   std::string readyNote;
   std::vector<ViewControl> actions;
   std::optional<Confirmation> confirmation;

@@ -22,4 +22,7 @@ inline constexpr const char* reconnectDesktopWide =
     "application of your session, so Tallowmere can read the folder under the pointer in the "
     "file manager.";
 
+// Starting with the desktop session: the switch of the ready card and the tray menu's item.
+inline constexpr const char* startAtLogin = "Start at Login";
+
 } // namespace tallowmere::message

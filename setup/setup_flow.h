@@ -92,6 +92,8 @@ public:
   Published<std::set<SetupStep>> skipped{*this};
   // Mirror of the "Always Copy" setting, kept by the controller.
   Published<bool> alwaysCopy{*this, false};
+  // Whether the session starts the program at login, kept by the controller.
+  Published<bool> startAtLogin{*this, false};
   // The practice folder was opened from the setup window.
   Published<bool> practice{*this, false};
   // A drop succeeded while the flow was active.
@@ -115,6 +117,9 @@ public:
   std::function<void()> startPractice = [] {};
   // Stores the "Always Copy" setting.
   std::function<void(bool)> setCopy = [](bool) {};
+  // Asks for the start at login to be switched; the controller sets startAtLogin to what the
+  // session will do.
+  std::function<void(bool)> setLogin = [](bool) {};
   // Tests read access to the user's folder and answers once, on the main thread; by default
   // reads it on a serial queue of its own.
   std::function<void(UserFolder folder, std::function<void(bool)> completion)> check;

@@ -62,18 +62,30 @@ public:
   // The desktop's "enable-animations" setting (org.gnome.desktop.interface) turned off;
   // false where the desktop has no such setting.
   bool reduceMotion() override;
+  // By the XDG autostart convention: the entry tallowmere.desktop in $XDG_CONFIG_HOME/autostart
+  // (by default ~/.config/autostart), which starts the running executable, or else one that
+  // the system's autostart folders of $XDG_CONFIG_DIRS hold; it counts unless it is hidden or
+  // switched off. Off removes the user's entry, or hides the system's.
+  bool startsAtLogin() override;
+  void setStartsAtLogin(bool start) override;
 
 private:
   std::optional<std::string> variable(const std::string& name) const;
   // $XDG_CONFIG_HOME when it is absolute, else .config in the home folder.
   std::optional<std::string> configFolder();
   std::string executable() const;
+  // The user's own autostart entry; none without a configuration folder.
+  std::optional<std::string> autostartFile();
+  // Whether an entry of the system's autostart folders starts the program.
+  bool systemStartsAtLogin();
 
   Environment environment_;
   std::string executable_; // empty: read /proc/self/exe
   SettingsFile settings_;
   // Whether a refused user-dirs.dirs file was told of.
   std::atomic<bool> userDirsRefused_{false};
+  // Whether a refused autostart entry was told of.
+  std::atomic<bool> autostartRefused_{false};
 };
 
 } // namespace tallowmere

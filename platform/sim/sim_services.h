@@ -44,6 +44,9 @@ public:
   std::uint64_t modifierFlags() override { return modifiers_; }
   std::string fullUserName() override { return fullUserName_; }
   bool reduceMotion() override { return reduceMotion_; }
+  bool startsAtLogin() override { return startsAtLogin_; }
+  // Throws, and keeps the entry as it was, while the settings cannot be stored.
+  void setStartsAtLogin(bool start) override;
 
   // None: the user has no home folder.
   void setHomeFolder(std::optional<std::string> path) { homeFolder_ = std::move(path); }
@@ -74,6 +77,8 @@ public:
   // for the run and throws std::system_error.
   void setStorable(bool storable) { storable_ = storable; }
   const std::map<std::string, bool>& defaults() const { return defaults_; }
+  // Each change of the login entry that was asked for: true for a write, false for a removal.
+  const std::vector<bool>& loginChanges() const { return loginChanges_; }
 
   const std::vector<Alert>& alerts() const { return alerts_; }
   const std::vector<std::vector<std::string>>& revealed() const { return revealed_; }
@@ -102,6 +107,8 @@ private:
   std::uint64_t modifiers_ = 0;
   std::string fullUserName_;
   bool reduceMotion_ = false;
+  bool startsAtLogin_ = false;
+  std::vector<bool> loginChanges_;
   std::vector<std::vector<std::string>> revealed_;
   std::size_t terminations_ = 0;
   std::size_t activations_ = 0;

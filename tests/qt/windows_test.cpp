@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Qt Quick's software renderer keeps the textures of a scene's images in its render context
 // until the process ends, when nothing frees them any more; whole stacks, through Qt's
@@ -169,6 +170,30 @@ TEST_F(WindowShots, TheModelPublishesTheContentAndRunsWhatTheViewPresses) {
   map.setProperty("press", "action:9"); // no such control
   map.setProperty("press", "action:0");
   EXPECT_EQ(panel->flow->step(), SetupStep::downloads);
+}
+
+TEST_F(WindowShots, TheReadyCardsStartAtLoginSwitchShowsTheFlowsStandingAtOnce) {
+  trusted = true;
+  std::vector<bool> asked;
+  bool refuse = false;
+  panel->flow->setLogin = [&](bool value) {
+    asked.push_back(value);
+    if (!refuse) panel->flow->startAtLogin = value;
+  };
+  panel->flow->begin(false);
+  panel->flow->step = SetupStep::ready;
+  WindowsModel model(SetupContent::create(loop, panel->flow, "Ann", true));
+  auto& map = *model.properties();
+  EXPECT_EQ(map.value("loginTitle").toString(), "Start at Login");
+  EXPECT_FALSE(map.value("startAtLogin").toBool());
+
+  map.setProperty("press", "login:true");
+  EXPECT_EQ(asked, std::vector<bool>{true});
+  EXPECT_TRUE(map.value("startAtLogin").toBool()) << "before the loop runs";
+  refuse = true;
+  map.setProperty("press", "login:false");
+  EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(map.value("startAtLogin").toBool()) << "the session kept it";
 }
 
 } // namespace
