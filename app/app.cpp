@@ -28,7 +28,7 @@ App::App(Key, const AppPlatform& platform)
       probe_(FinderProbe::create(platform.loop, platform.desktop, platform.tree, platform.fs)),
       setup_(SetupPanel::create(platform.loop, platform.services, platform.windows)),
       notices_(NoticePanel::create(platform.services, platform.windows)),
-      requests_(Requests::create()) {}
+      requests_(Requests::create()), loginStart_(LoginStart::create(platform.services)) {}
 
 App::~App() {
   stopTimer(trustTimer_);
@@ -65,6 +65,7 @@ void App::connect() {
                               },
                           .permissions = calling(self, &App::showSetup),
                           .togglePause = calling(self, &App::togglePause),
+                          .toggleLogin = calling(loginStart_, &LoginStart::toggle),
                           .quit = calling(self, &App::quit)};
   statusMenu_->standing = [weak] {
     using Undoable = StatusMenu::Undoable;
@@ -77,7 +78,8 @@ void App::connect() {
                                 .revealable = filer.lastResult().has_value(),
                                 .undoable = !receipt           ? Undoable::nothing
                                             : receipt->moved() ? Undoable::move
-                                                               : Undoable::copy};
+                                                               : Undoable::copy,
+                                .startsAtLogin = app->loginStart_->on()};
   };
 
   requests_->standing = [weak] {
@@ -109,6 +111,13 @@ void App::connect() {
     const auto menu = weak.lock();
     return menu ? menu->current() : nullptr;
   };
+  loginStart_->changed = [weak](bool on) {
+    const auto app = weak.lock();
+    if (!app) return;
+    app->statusMenu_->showLogin(on);
+    app->setup_->flow->startAtLogin = on;
+  };
+  loginStart_->note = calling(statusMenu_, &StatusMenu::note);
 }
 
 } // namespace tallowmere

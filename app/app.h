@@ -3,6 +3,7 @@
 #include "app/app_platform.h"
 #include "app/cascade.h"
 #include "app/filer.h"
+#include "app/login_start.h"
 #include "app/requests.h"
 #include "app/status_menu.h"
 #include "finder/finder_probe.h"
@@ -20,7 +21,8 @@
 namespace tallowmere {
 
 // The controller: it owns and wires the cascade of cards, the filer and the status menu,
-// the probe, the setup and notice windows, and answers the application's delegate calls.
+// the probe, the setup and notice windows and the start at login, and answers the
+// application's delegate calls.
 // One instance for the life of the program, owned through a shared_ptr so that the closures
 // it hands out can hold it weakly. Main thread only.
 class App : public std::enable_shared_from_this<App> {
@@ -67,6 +69,7 @@ public:
   StatusMenu& statusMenu() { return *statusMenu_; }
   const StatusMenu& statusMenu() const { return *statusMenu_; }
   SetupPanel& setup() const { return *setup_; }
+  const LoginStart& loginStart() const { return *loginStart_; }
   std::shared_ptr<const FinderProbe> probe() const { return probe_; }
 
   bool copyOnly() const { return copyOnly_; }
@@ -99,6 +102,7 @@ private:
   const std::shared_ptr<SetupPanel> setup_;
   const std::shared_ptr<NoticePanel> notices_;
   const std::shared_ptr<Requests> requests_;
+  const std::shared_ptr<LoginStart> loginStart_;
   std::shared_ptr<Timer> trustTimer_;
   bool trust_ = false;
   bool paused_ = false;

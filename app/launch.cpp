@@ -40,6 +40,7 @@ void App::applicationDidFinishLaunching() {
     }
   });
   copyOnly_ = services.boolDefault("alwaysCopy");
+  loginStart_->read();
   installSetupClosures();
   statusMenu_->install();
 

@@ -100,4 +100,7 @@ inline constexpr const char* helpText =
     "Exit status: 0 when done; 1 when refused or Tallowmere is not running, with the\n"
     "reason; 2 for a bad option.\n";
 
+// Starting with the desktop session, when its autostart entry cannot be written or removed.
+inline constexpr const char* startAtLoginNotChanged = "Start at Login could not be changed.";
+
 } // namespace tallowmere::message

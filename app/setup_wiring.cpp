@@ -30,6 +30,9 @@ void App::installSetupClosures() {
   flow.setCopy = [weak](bool value) {
     if (const auto self = weak.lock()) self->saveCopy(value);
   };
+  flow.setLogin = [weak](bool value) {
+    if (const auto self = weak.lock()) self->loginStart_->set(value);
+  };
   // The mark goes even without the controller, so that a restored access is not reviewed
   // again at the next launch.
   flow.didRestore = [weak, &services = platform_.services] {

@@ -43,6 +43,7 @@ void StatusMenu::rebuild(bool trusted, bool paused, std::shared_ptr<Menu> notice
   menu->addSeparator();
   menu->add(message::permissions, actions.permissions);
   if (trusted) menu->add(paused ? message::resumeHover : message::pauseHover, actions.togglePause);
+  loginItem_ = menu->add(message::startAtLogin, actions.toggleLogin);
   menu->addSeparator();
   menu->add(message::privacyAndTerms)->submenu = std::move(notices);
   menu->add(message::quit, actions.quit, "q");
@@ -63,10 +64,15 @@ void StatusMenu::update() {
   }
   if (revealItem_) revealItem_->enabled = now.revealable && !now.busy;
   if (copyItem_) copyItem_->checked = now.alwaysCopy;
+  if (loginItem_) loginItem_->checked = now.startsAtLogin;
 }
 
 void StatusMenu::showCopy(bool on) {
   if (copyItem_) copyItem_->checked = on;
+}
+
+void StatusMenu::showLogin(bool on) {
+  if (loginItem_) loginItem_->checked = on;
 }
 
 void StatusMenu::click() {

@@ -26,6 +26,7 @@ public:
     bool busy = false;       // a transfer or an undo runs
     bool revealable = false; // the last drop's item has a place to show
     Undoable undoable = Undoable::nothing;
+    bool startsAtLogin = false;
   };
   // What the items do, each called on the main thread when chosen.
   struct Actions {
@@ -34,6 +35,7 @@ public:
     std::function<void()> undo;
     std::function<void()> permissions;
     std::function<void()> togglePause;
+    std::function<void()> toggleLogin;
     std::function<void()> quit;
   };
 
@@ -60,6 +62,8 @@ public:
   void update();
   // "Always Copy" shows the setting at once.
   void showCopy(bool on);
+  // "Start at Login" shows the session's standing at once.
+  void showLogin(bool on);
   // Opens the menu as a click on the item does; nothing before install.
   void click();
   // The menu as it would open now, its items brought up to date; null before the first
@@ -79,6 +83,7 @@ private:
   std::shared_ptr<MenuItem> diagnosticItem_;
   std::shared_ptr<MenuItem> revealItem_;
   std::shared_ptr<MenuItem> copyItem_;
+  std::shared_ptr<MenuItem> loginItem_;
 };
 
 } // namespace tallowmere

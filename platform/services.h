@@ -119,6 +119,12 @@ public:
   // again; false when it has no such command, or could not be started again. May wait a few
   // seconds for it to end. Any thread.
   virtual bool restartFileManager(const std::string& name) = 0;
+  // Whether the desktop session starts the program when the user logs in; false when that
+  // cannot be read. Main thread.
+  virtual bool startsAtLogin() = 0;
+  // Makes the session start the program at login, or no longer, at once; throws
+  // std::system_error when that cannot be changed, and it then stays as it was. Main thread.
+  virtual void setStartsAtLogin(bool start) = 0;
 };
 
 // The held keys that change what a drop does, one bit each.

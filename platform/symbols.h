@@ -21,11 +21,22 @@ inline constexpr const char* arrowDownCircle = "arrow.down.circle";
 inline constexpr const char* checkmarkCircle = "checkmark.circle";
 inline constexpr const char* checkmarkCircleFill = "checkmark.circle.fill";
 inline constexpr const char* lock = "lock";
+inline constexpr const char* power = "power";
 
-inline constexpr std::array all{program,     folder,          folderQuestion,  folderPlus,
-                                pauseCircle, chevronRight,    accessibility,   desktopComputer,
-                                docOnDoc,    arrowDownCircle, checkmarkCircle, checkmarkCircleFill,
-                                lock};
+inline constexpr std::array all{program,
+                                folder,
+                                folderQuestion,
+                                folderPlus,
+                                pauseCircle,
+                                chevronRight,
+                                accessibility,
+                                desktopComputer,
+                                docOnDoc,
+                                arrowDownCircle,
+                                checkmarkCircle,
+                                checkmarkCircleFill,
+                                lock,
+                                power};
 } // namespace Symbol
 
 } // namespace tallowmere

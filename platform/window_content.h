@@ -66,6 +66,10 @@ struct SetupScreen {
   std::string alwaysCopyLabel;
   bool alwaysCopy = false;
   std::function<void(bool)> setAlwaysCopy;
+  // On ready: the Start at Login switch, its label, its standing and what turns it.
+  std::string startAtLoginTitle;
+  bool startAtLogin = false;
+  std::function<void(bool)> setStartAtLogin;
   std::string readyNote;
   std::vector<ViewControl> actions;
   std::optional<Confirmation> confirmation;

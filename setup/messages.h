@@ -192,5 +192,7 @@ inline std::string fileManagerNote(const UnreadableFileManager& manager) {
 inline std::string restartButton(std::string_view name) {
   return "Restart " + std::string(name);
 }
+// Starting with the desktop session: the switch of the ready card and the tray menu's item.
+inline constexpr const char* startAtLogin = "Start at Login";
 
 } // namespace tallowmere::message

@@ -186,6 +186,11 @@ SetupScreen SetupContent::setupScreen() {
       held->alwaysCopy = value;
       call(held->setCopy, value);
     };
+    screen.startAtLoginTitle = message::startAtLogin;
+    screen.startAtLogin = flow->startAtLogin();
+    screen.setStartAtLogin = [weak = std::weak_ptr<SetupFlow>(flow)](bool value) {
+      if (const auto held = weak.lock()) call(held->setLogin, value);
+    };
     screen.readyNote = skippedNote(flow->skipped());
   } else {
     screen.permissions = permissions();

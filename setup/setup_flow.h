@@ -105,6 +105,8 @@ public:
   Published<std::set<SetupStep>> skipped{*this};
   // Mirror of the "Always Copy" setting, kept by the controller.
   Published<bool> alwaysCopy{*this, false};
+  // Whether the session starts the program at login, kept by the controller.
+  Published<bool> startAtLogin{*this, false};
   // The practice folder was opened from the setup window.
   Published<bool> practice{*this, false};
   // A drop succeeded while the flow was active.
@@ -128,6 +130,9 @@ public:
   std::function<void()> startPractice = [] {};
   // Stores the "Always Copy" setting.
   std::function<void(bool)> setCopy = [](bool) {};
+  // Asks for the start at login to be switched; the controller sets startAtLogin to what the
+  // session will do.
+  std::function<void(bool)> setLogin = [](bool) {};
   // Tests the user's folder and answers once, on the main thread; by default reads it on a
   // serial queue of its own.
   std::function<void(UserFolder folder, std::function<void(FolderAccess)> completion)> check;

@@ -1,8 +1,10 @@
 #include "platform/linux/linux_services.h"
 
 #include "platform/linux/accessibility_registry.h"
+#include "platform/linux/autostart_entry.h"
 #include "platform/linux/configuration_file.h"
 #include "platform/linux/desktop_settings.h"
+#include "platform/linux/durable_file.h"
 #include "platform/linux/file_manager_calls.h"
 #include "platform/linux/file_manager_processes.h"
 #include "platform/linux/process.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 namespace tallowmere {
@@ -180,6 +183,44 @@ bool LinuxServices::restartFileManager(const std::string& name) {
 std::string LinuxServices::temporaryFolder() {
   if (const auto set = variable("TMPDIR"); set && !set->empty() && set->front() == '/') return *set;
   return "/tmp";
+}
+
+std::optional<std::string> LinuxServices::autostartFile() {
+  const auto folder = configFolder();
+  if (!folder) return std::nullopt;
+  return *folder + "/autostart/" + autostartName;
+}
+
+bool LinuxServices::systemStartsAtLogin() {
+  // The first folder that holds the entry decides, as the session reads them.
+  for (const auto& folder : systemAutostartFolders(variable("XDG_CONFIG_DIRS"))) {
+    if (const auto text = readConfiguration(folder + "/" + autostartName, autostartRefused_))
+      return autostartEnabled(*text);
+  }
+  return false;
+}
+
+bool LinuxServices::startsAtLogin() {
+  const auto file = autostartFile();
+  if (const auto text = file ? readConfiguration(*file, autostartRefused_) : std::nullopt)
+    return autostartEnabled(*text);
+  return systemStartsAtLogin();
+}
+
+void LinuxServices::setStartsAtLogin(bool start) {
+  const auto file = autostartFile();
+  if (!file) throw std::system_error(ENOENT, std::generic_category(), "no home folder");
+  if (start) {
+    replaceFile(*file, autostartEntry(executable()));
+    return;
+  }
+  // The user's own entry overrides the system's of the same name: a hidden one stops it.
+  if (systemStartsAtLogin()) {
+    replaceFile(*file, autostartEntry(executable()) + "Hidden=true\n");
+    return;
+  }
+  if (::unlink(file->c_str()) != 0 && errno != ENOENT)
+    throw std::system_error(errno, std::generic_category(), *file);
 }
 
 } // namespace tallowmere

@@ -79,6 +79,12 @@ public:
   // "{program} -q" from $PATH, a wait of up to five seconds for the user's processes of it to
   // end, and the program started again.
   bool restartFileManager(const std::string& name) override;
+  // By the XDG autostart convention: the entry tallowmere.desktop in $XDG_CONFIG_HOME/autostart
+  // (by default ~/.config/autostart), which starts the running executable, or else one that
+  // the system's autostart folders of $XDG_CONFIG_DIRS hold; it counts unless it is hidden or
+  // switched off. Off removes the user's entry, or hides the system's.
+  bool startsAtLogin() override;
+  void setStartsAtLogin(bool start) override;
 
 private:
   std::optional<std::string> variable(const std::string& name) const;
@@ -86,12 +92,18 @@ private:
   std::optional<std::string> configFolder();
   std::string executable() const;
   std::string searchPath() const;
+  // The user's own autostart entry; none without a configuration folder.
+  std::optional<std::string> autostartFile();
+  // Whether an entry of the system's autostart folders starts the program.
+  bool systemStartsAtLogin();
 
   Environment environment_;
   std::string executable_; // empty: read /proc/self/exe
   SettingsFile settings_;
   // Whether a refused user-dirs.dirs file was told of.
   std::atomic<bool> userDirsRefused_{false};
+  // Whether a refused autostart entry was told of.
+  std::atomic<bool> autostartRefused_{false};
 };
 
 } // namespace tallowmere

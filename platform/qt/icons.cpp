@@ -47,6 +47,7 @@ constexpr Picture pictures[] = {
      {"emblem-ok-symbolic", "object-select-symbolic"},
      "checkmark-circle-fill"},
     {Symbol::lock, {"changes-prevent-symbolic", "system-lock-screen"}, "lock"},
+    {Symbol::power, {"system-shutdown-symbolic", "system-shutdown"}, "power"},
 };
 
 constexpr const Picture* pictureOf(std::string_view symbol) {

@@ -133,6 +133,8 @@ void WindowsModel::update() {
     map.insert("alwaysCopyLabel", text(setup->alwaysCopyLabel));
     map.insert("alwaysCopy", setup->alwaysCopy);
     map.insert("readyNote", text(setup->readyNote));
+    map.insert("loginTitle", text(setup->startAtLoginTitle));
+    map.insert("startAtLogin", setup->startAtLogin);
     map.insert("actions", controls(setup->actions));
     map.insert("confirmation", confirmation(setup->confirmation));
   } else if (const auto* reconnect = std::get_if<ReconnectScreen>(&screen_)) {
@@ -168,6 +170,13 @@ void WindowsModel::pressed(const QString& what) {
     if (what == "privacy" && setup->privacy) action = setup->privacy->action;
     if (what.startsWith("copy:") && setup->setAlwaysCopy)
       action = [set = setup->setAlwaysCopy, on = what == "copy:true"] { set(on); };
+    if (what.startsWith("login:") && setup->setStartAtLogin) {
+      const auto set = setup->setStartAtLogin;
+      // The switch shows what the session will do, at once, also when the change failed.
+      set(what == "login:true");
+      update();
+      return;
+    }
   }
   if (what == "cancel" || what == "destructive") {
     const std::optional<Confirmation>* asked = nullptr;

@@ -11,8 +11,8 @@ namespace tallowmere {
 
 // Publishes a window's content to its QML view as the properties of one object, each with
 // its change signal, and runs the actions the view asks for by writing its "press"
-// property: "action:{index}", "privacy", "copy:true" / "copy:false", "cancel",
-// "destructive". Main thread only.
+// property: "action:{index}", "privacy", "copy:true" / "copy:false", "login:true" /
+// "login:false", "cancel", "destructive". Main thread only.
 class WindowsModel {
 public:
   explicit WindowsModel(std::shared_ptr<WindowContent> content);

@@ -78,6 +78,12 @@ void SimServices::removeDefault(const std::string& key) {
     throw std::system_error(EROFS, std::generic_category(), "settings");
 }
 
+void SimServices::setStartsAtLogin(bool start) {
+  loginChanges_.push_back(start);
+  if (!storable_) throw std::system_error(EROFS, std::generic_category(), "autostart entry");
+  startsAtLogin_ = start;
+}
+
 std::optional<bool> SimServices::readOnlyVolume(const std::string&) {
   return readOnly_;
 }

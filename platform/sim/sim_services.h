@@ -56,6 +56,9 @@ public:
   std::vector<UnreadableFileManager> unreadableFileManagers() override;
   // Succeeds for a restartable one of the list, which then shows its tree.
   bool restartFileManager(const std::string& name) override;
+  bool startsAtLogin() override { return startsAtLogin_; }
+  // Throws, and keeps the entry as it was, while the settings cannot be stored.
+  void setStartsAtLogin(bool start) override;
 
   // None: the user has no home folder.
   void setHomeFolder(std::optional<std::string> path) { homeFolder_ = std::move(path); }
@@ -100,6 +103,8 @@ public:
   // for the run and throws std::system_error.
   void setStorable(bool storable) { storable_ = storable; }
   const std::map<std::string, bool>& defaults() const { return defaults_; }
+  // Each change of the login entry that was asked for: true for a write, false for a removal.
+  const std::vector<bool>& loginChanges() const { return loginChanges_; }
 
   const std::vector<Alert>& alerts() const { return alerts_; }
   const std::vector<std::vector<std::string>>& revealed() const { return revealed_; }
@@ -143,6 +148,8 @@ private:
   std::vector<UnreadableFileManager> unreadable_;
   std::size_t looks_ = 0;
   std::vector<std::string> restarted_;
+  bool startsAtLogin_ = false;
+  std::vector<bool> loginChanges_;
   std::vector<std::vector<std::string>> revealed_;
   std::size_t terminations_ = 0;
   std::size_t activations_ = 0;

@@ -29,6 +29,7 @@ TEST_F(AppTest, TheMenuFollowsTheReceiptBusyAndAlwaysCopy) {
                                  {"---", "", false, false},
                                  {"Permissions\u2026", "", true, false},
                                  {"Pause File Manager Hover", "", true, false},
+                                 {"Start at Login", "", true, false},
                                  {"---", "", false, false},
                                  {"Privacy & Terms", "", true, false},
                                  {"Quit Tallowmere", "q", true, false}};

@@ -223,8 +223,12 @@ TEST_F(WindowShots, TheSetupWindowAsThisDesktopHasIt) {
     ASSERT_EQ(bitmap.width, 574) << s.name;
     // Check Again, or Finish setup, is the default button at the right of the action row.
     EXPECT_GT(count(bitmap, 300, 430, 530, 476, 0, 102, 120), 400) << s.name;
-    // The body's three lines, the last one the line to add on the ready step.
-    EXPECT_GT(dark(bitmap, 70, 210, 504, 232), 40) << s.name;
+    // The body's three lines, the last one the line to add on the ready step, above the ready
+    // card with its two switches.
+    EXPECT_GT(
+        dark(bitmap, 70, s.step == Step::ready ? 182 : 210, 504, s.step == Step::ready ? 200 : 232),
+        40)
+        << s.name;
   }
 }
 
@@ -274,6 +278,30 @@ TEST_F(WindowShots, TheModelPublishesTheContentAndRunsWhatTheViewPresses) {
   map.setProperty("press", "action:9"); // no such control
   map.setProperty("press", "action:0");
   EXPECT_EQ(panel->flow->step(), SetupStep::downloads);
+}
+
+TEST_F(WindowShots, TheReadyCardsStartAtLoginSwitchShowsTheFlowsStandingAtOnce) {
+  trusted = true;
+  std::vector<bool> asked;
+  bool refuse = false;
+  panel->flow->setLogin = [&](bool value) {
+    asked.push_back(value);
+    if (!refuse) panel->flow->startAtLogin = value;
+  };
+  panel->flow->begin(false);
+  panel->flow->step = SetupStep::ready;
+  WindowsModel model(SetupContent::create(loop, panel->flow, "Ann", true));
+  auto& map = *model.properties();
+  EXPECT_EQ(map.value("loginTitle").toString(), "Start at Login");
+  EXPECT_FALSE(map.value("startAtLogin").toBool());
+
+  map.setProperty("press", "login:true");
+  EXPECT_EQ(asked, std::vector<bool>{true});
+  EXPECT_TRUE(map.value("startAtLogin").toBool()) << "before the loop runs";
+  refuse = true;
+  map.setProperty("press", "login:false");
+  EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(map.value("startAtLogin").toBool()) << "the session kept it";
 }
 
 } // namespace

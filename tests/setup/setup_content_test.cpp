@@ -218,6 +218,29 @@ TEST(SetupContent, TheReadyCardNamesSkippedFoldersInStepOrder) {
   }
 }
 
+// The switch asks the controller, which tells the flow what the session will do.
+TEST(SetupContent, TheReadyCardAsksForTheStartAtLogin) {
+  Rig rig;
+  std::vector<bool> asked;
+  rig.flow->setLogin = [&asked](bool value) { asked.push_back(value); };
+  rig.at(Step::downloads, Phase::upcoming);
+  const auto content = SetupContent::create(rig.loop, rig.flow, "", false);
+  EXPECT_FALSE(content->setupScreen().setStartAtLogin) << "only on the ready card";
+
+  rig.flow->step = Step::ready;
+  auto screen = content->setupScreen();
+  EXPECT_EQ(screen.startAtLoginTitle, message::startAtLogin);
+  EXPECT_FALSE(screen.startAtLogin);
+  ASSERT_TRUE(screen.setStartAtLogin);
+  screen.setStartAtLogin(true);
+  EXPECT_EQ(asked, std::vector<bool>{true});
+  EXPECT_FALSE(content->setupScreen().startAtLogin) << "until the controller says so";
+  rig.flow->startAtLogin = true;
+  EXPECT_TRUE(content->setupScreen().startAtLogin);
+  content->setupScreen().setStartAtLogin(false);
+  EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+}
+
 TEST(SetupContent, ButtonsReachTheFlowAndItsSlots) {
   Rig rig;
   rig.trusted = true;

@@ -122,24 +122,44 @@ Item {
         Rectangle {
             visible: tallowmere.ready
             Layout.fillWidth: true
-            Layout.preferredHeight: 170
+            Layout.preferredHeight: 200
             radius: 18
             color: Qt.rgba(1, 1, 1, 0.78)
             ColumnLayout {
                 anchors.fill: parent
                 anchors.margins: 20
                 spacing: 14
-                RowLayout {
-                    Image {
-                        source: "image://tallowmere/symbol/doc.on.doc"
-                        sourceSize: Qt.size(18, 18)
+                ColumnLayout {
+                    spacing: 4
+                    RowLayout {
+                        Image {
+                            source: "image://tallowmere/symbol/doc.on.doc"
+                            sourceSize: Qt.size(18, 18)
+                        }
+                        Text { text: tallowmere.alwaysCopyLabel; color: root.ink; font.pixelSize: 14; font.weight: Font.Medium }
+                        Item { Layout.fillWidth: true }
+                        Switch {
+                            checked: tallowmere.alwaysCopy
+                            palette.highlight: root.ocean
+                            onToggled: tallowmere.press = checked ? "copy:true" : "copy:false"
+                        }
                     }
-                    Text { text: tallowmere.alwaysCopyLabel; color: root.ink; font.pixelSize: 14; font.weight: Font.Medium }
-                    Item { Layout.fillWidth: true }
-                    Switch {
-                        checked: tallowmere.alwaysCopy
-                        palette.highlight: root.ocean
-                        onToggled: tallowmere.press = checked ? "copy:true" : "copy:false"
+                    RowLayout {
+                        Image {
+                            source: "image://tallowmere/symbol/power"
+                            sourceSize: Qt.size(18, 18)
+                        }
+                        Text { text: tallowmere.loginTitle; color: root.ink; font.pixelSize: 14; font.weight: Font.Medium }
+                        Item { Layout.fillWidth: true }
+                        Switch {
+                            checked: tallowmere.startAtLogin
+                            palette.highlight: root.ocean
+                            // A change the session refused shows as the standing it kept.
+                            onToggled: {
+                                tallowmere.press = checked ? "login:true" : "login:false"
+                                checked = Qt.binding(() => tallowmere.startAtLogin)
+                            }
+                        }
                     }
                 }
                 Rectangle { Layout.fillWidth: true; height: 1; color: root.faded(root.ink, 0.12) }
