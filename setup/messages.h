@@ -178,7 +178,7 @@ inline constexpr const char* noFolder = "No folder";
 inline std::string fileManagerNote(const UnreadableFileManager& manager) {
   if (!manager.missingSetting.empty())
     return manager.name +
-           " shows its folders to Tallowmere only with this line in ~/.profile. Add it, then "
+           " shows its folders to Tallowmere only with this line in ~/.xsessionrc. Add it, then "
            "log out and in again:\nexport " +
            manager.missingSetting;
   const std::string started = manager.name +

@@ -578,7 +578,7 @@ TEST(SetupContent, AFileManagerWithoutItsSettingShowsTheLineToAdd) {
   rig.flow->step = Step::ready;
   const auto screen = SetupContent::create(rig.loop, rig.flow, "", false)->setupScreen();
   EXPECT_EQ(screen.body, "PCManFM shows its folders to Tallowmere only with this line in "
-                         "~/.profile. Add it, then log out and in again:\n"
+                         "~/.xsessionrc. Add it, then log out and in again:\n"
                          "export GTK_MODULES=gail:atk-bridge");
   EXPECT_EQ(controls(screen.actions), "Try a drop | ~ | *Finish setup") << "no restart helps";
 
