@@ -13,7 +13,7 @@ constexpr double step = 0.016; // about one frame
 } // namespace
 
 World::World(const std::string& temporaryFolder)
-    : sim(temporaryFolder, LinuxServices().homeFolder()) {
+    : SimPlatform(temporaryFolder, LinuxServices().homeFolder()) {
   services.setBoolDefault("setupComplete", true);
   app = App::create({loop, desktop, tree, fs, panels, bar, services, windows});
   app->applicationDidFinishLaunching();

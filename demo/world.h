@@ -14,8 +14,9 @@ namespace tallowmere {
 
 // The whole program on the simulated desktop over real folders: the real App, probe, hit
 // resolution, cards and filing engine, with a file-manager window and a hand to drag from
-// it. Time is virtual; every step says how long it takes.
-class World {
+// it. Time is virtual; every step says how long it takes. Its parts are the simulated
+// desktop's own (world.loop, world.desktop, ...).
+class World : public SimPlatform {
 public:
   static constexpr std::int32_t fileManagerPid = 4242;
 
@@ -48,15 +49,6 @@ public:
   // and went within one step included.
   std::function<void(double at, const std::string& text)> onStatus;
 
-  SimPlatform sim;
-  SimLoop& loop = sim.loop;
-  SimDesktop& desktop = sim.desktop;
-  SimElementTree& tree = sim.tree;
-  PosixFileSystem& fs = sim.fs;
-  SimPanels& panels = sim.panels;
-  SimStatusBar& bar = sim.bar;
-  SimServices& services = sim.services;
-  SimWindows& windows = sim.windows;
   std::shared_ptr<App> app;
   std::optional<SimFileManager> files;
   std::optional<SimHand> hand;

@@ -7,6 +7,7 @@
 #include "platform/linux/untrusted_element_tree.h"
 #include "platform/linux/x11/atspi_element_tree.h"
 #include "platform/linux/x11/x_desktop.h"
+#include "platform/messages.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/qt/icons.h"
@@ -44,11 +45,11 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tallowmere"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tallowmere"));
+  QApplication::setApplicationDisplayName(QString::fromUtf8(message::productName));
   QGuiApplication::setDesktopFileName(QStringLiteral("tallowmere"));
   // Closing an alert or a setup window must not end a program that lives in the tray.
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(symbolIcon(Symbol::folder));
+  QApplication::setWindowIcon(symbolIcon(Symbol::program));
 
   // Before anything shows: a second tray icon must never appear.
   BusLaunchChannel launches({}, qtDescriptorWatch());

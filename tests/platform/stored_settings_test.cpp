@@ -1,6 +1,7 @@
 // The settings and user-dirs.dirs files as the Linux services read and write them, in a home of
 // the test's own.
 #include "platform/linux/linux_services.h"
+#include "tests/support/linux_session.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +21,11 @@ namespace {
 
 constexpr std::size_t limit = 64 * 1024;
 
-struct Home {
-  Home() {
-    makeFolders(tmp / "config/tallowmere");
-    variables["HOME"] = tmp.path();
-    variables["XDG_CONFIG_HOME"] = tmp / "config";
-  }
-  LinuxServices services() const {
-    return LinuxServices(
-        [vars = variables](const std::string& name) -> std::optional<std::string> {
-          const auto found = vars.find(name);
-          if (found == vars.end()) return std::nullopt;
-          return found->second;
-        },
-        "/nowhere/tallowmere");
-  }
+// A fresh home whose configuration folder already holds the program's folder.
+struct Home : LinuxSession {
+  Home() { makeFolders(tmp / "config/tallowmere"); }
   std::string settings() const { return tmp / "config/tallowmere/settings"; }
   std::string userDirs() const { return tmp / "config/user-dirs.dirs"; }
-
-  TemporaryFolder tmp;
-  std::map<std::string, std::string> variables;
 };
 
 // What stands in a configuration file's place: each is read as no file at all, at once.
