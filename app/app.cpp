@@ -50,6 +50,7 @@ void App::connect() {
   };
   cascade_->file = calling(filer_, &Filer::transfer);
   cascade_->note = calling(statusMenu_, &StatusMenu::note);
+  cascade_->alert = calling(self, &App::alert);
 
   filer_->note = calling(statusMenu_, &StatusMenu::note);
   filer_->alert = calling(self, &App::alert);

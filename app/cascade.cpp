@@ -184,6 +184,7 @@ void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card
 }
 
 void Cascade::hover(Destination& card, std::optional<Destination::Hit> hit) {
+  preview(card, hit);
   stopTimer(dismiss_);
   if (current_ == &card && hit) {
     if (hit->kind() == Destination::Hit::Kind::currentFolder && card.overCurrentFolder()) return;
@@ -237,6 +238,7 @@ void Cascade::browse(Destination& card, int index) {
 
 void Cascade::exit(Destination& card) {
   if (current_ != &card) return;
+  preview(card, std::nullopt);
   card.setOverCurrentFolder(false);
   const auto next = static_cast<std::size_t>(card.depth + 1);
   if (next < views_.size()) {
@@ -276,6 +278,7 @@ void Cascade::closeTree() {
   stopTimer(dismiss_);
   current_ = nullptr;
   truncate(0);
+  preview_->reset();
 }
 
 } // namespace tallowmere

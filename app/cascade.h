@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/outcome_preview.h"
 #include "cards/card_owner.h"
 #include "cards/destination.h"
 #include "filing/listing.h"
@@ -89,6 +90,8 @@ public:
   std::function<void(const Url& item, const Url& destination, const Url& root, bool move)> file;
   // A status text.
   std::function<void(const std::string& text)> note;
+  // A drop refused before any transfer started, in the words of the transfer's refusal.
+  std::function<void(const std::string& text)> alert;
 
 private:
   // Where a card stands while its folder is listed.
@@ -109,6 +112,11 @@ private:
   void listed(std::size_t depth, const std::shared_ptr<Destination>& card,
               const std::optional<Listing>& listing, const Placement& placement);
   void browse(Destination& card, int index);
+  // The row under the pointer shows what a release there would do.
+  void preview(Destination& card, const std::optional<Destination::Hit>& hit);
+  // Refuses, as the transfer would, a drop into a folder where the item's name is known to be
+  // taken; true when refused.
+  bool refusedUpFront(const Url& item, const Url& destination);
 
   Loop& loop_;
   Desktop& desktop_;
@@ -124,6 +132,7 @@ private:
   std::shared_ptr<Timer> dwell_;
   std::shared_ptr<Timer> dismiss_;
   std::shared_ptr<Timer> watcher_;
+  const std::shared_ptr<OutcomePreview> preview_ = OutcomePreview::create(loop_, fs_);
 };
 
 } // namespace tallowmere

@@ -1,6 +1,7 @@
 #include "app/cascade.h"
 #include "app/messages.h"
 #include "app/stop_timer.h"
+#include "filing/messages.h"
 
 namespace tallowmere {
 namespace {
@@ -13,14 +14,41 @@ constexpr double doneClose = 0.65;
 DragOperationMask Cascade::operation(DragInfo& info) {
   if (isBusy() || state_ == State::closed) return DragOperation::none;
   const auto call = offer;
-  return call ? call(info) : DragOperation::none;
+  const DragOperationMask offered = call ? call(info) : DragOperation::none;
+  std::optional<Url> item;
+  if (offered != DragOperation::none) {
+    auto urls = info.readFileURLs();
+    if (urls.size() == 1) item = std::move(urls.front());
+  }
+  preview_->offered(item, offered);
+  return offered;
+}
+
+void Cascade::preview(Destination& card, const std::optional<Destination::Hit>& hit) {
+  std::shared_ptr<Destination> shown;
+  for (const auto& view : views_) {
+    if (view.get() == &card) shown = view;
+  }
+  const bool row = hit && hit->kind() == Destination::Hit::Kind::row;
+  preview_->point(shown, row ? std::optional(hit->index()) : std::nullopt);
+}
+
+bool Cascade::refusedUpFront(const Url& item, const Url& destination) {
+  const auto landing = preview_->landing(item, destination);
+  if (!landing || !landing->nameTaken) return false;
+  closeTree();
+  say(message::transferFailed);
+  if (const auto call = alert)
+    call(message::alreadyExists(item.lastPathComponent(), destination.lastPathComponent()));
+  return true;
 }
 
 bool Cascade::accept(const Url& item, const Url& destination, DragOperationMask operation) {
   if (operation == DragOperation::none || isBusy()) return false;
   if (state_ == State::closed) return false;
   if (destination.path() == "/") return false;
-  const bool move = (operation & (DragOperation::generic | DragOperation::move)) != 0;
+  if (refusedUpFront(item, destination)) return false;
+  const bool move = movesBy(operation);
   if (const auto call = file) call(item, destination, root_, move);
   stopTimer(dwell_);
   stopTimer(dismiss_);

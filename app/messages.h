@@ -57,6 +57,14 @@ inline constexpr const char* quit = "Quit Tallowmere";
 // The date of an item just filed, on its card's first row.
 inline constexpr const char* justFiled = "Now";
 
+// What a release on the row under the pointer would do, at the row's right end: the item
+// moved or copied there, refused because its name is taken there, or refused as a move to
+// another volume, which only a copy can reach.
+inline constexpr const char* outcomeMove = "Move";
+inline constexpr const char* outcomeCopy = "Copy";
+inline constexpr const char* outcomeExists = "Exists";
+inline constexpr const char* outcomeCopyOnly = "Copy only";
+
 // The command line and the answers to later launches, as the terminal shows them. Reasons are
 // one line each, printed after "tallowmere: ".
 inline constexpr const char* commandName = "tallowmere";

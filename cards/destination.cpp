@@ -11,6 +11,8 @@ namespace tallowmere {
 namespace {
 
 constexpr double scrollMarkSize = 13;
+// How much of a row a refused release leaves visible.
+constexpr double dimmed = 0.4;
 
 } // namespace
 
@@ -139,23 +141,38 @@ void Destination::drawRow(Canvas& canvas, int index, bool accepted) {
   const Row& row = rows[static_cast<std::size_t>(index)];
   const Rect r = rowFrame(index);
   const bool s = selected_ == index;
+  // What a release would do, until a drop is taken; the date of an item just filed wins.
+  const RowOutcome* outcome = !accepted && !row.date && row.outcome ? &*row.outcome : nullptr;
+  const double fade = outcome && outcome->refused ? dimmed : 1;
 
-  if (s) paint(canvas, r, accepted && !row.detail ? Color::white().withAlpha(0.15) : blue, 7);
+  if (s)
+    paint(canvas, r, (accepted && !row.detail) || fade < 1 ? Color::white().withAlpha(0.15) : blue,
+          7);
 
   icon(canvas,
        row.picture  ? *row.picture
        : row.detail ? documentIcon
                     : folderIcon,
-       12, r.midY(), 16);
+       12, r.midY(), 16, fade);
 
-  const double reserve = !row.detail ? 58 : row.date ? 88 : 47;
-  label(canvas, row.title, {{34, r.minY()}, {w - reserve, rowHeight}}, row.detail ? 12 : 13, false);
+  const double reserve = (!row.detail ? 58 : row.date ? 88 : 47) + (outcome ? outcomeWidth : 0);
+  label(canvas, row.title, {{34, r.minY()}, {w - reserve, rowHeight}}, row.detail ? 12 : 13, false,
+        Color::white().withAlpha(fade));
 
   if (row.date)
     label(canvas, *row.date, {{w - 46, r.minY()}, {42, rowHeight}}, 11, false,
           s ? Color::white() : Color::lightGray());
+  else if (outcome)
+    trailingLabel(canvas, outcome->text, outcomeColumn(row, r), 11,
+                  (s ? Color::white() : Color::lightGray()).withAlpha(fade));
 
-  if (!row.detail) icon(canvas, nextArrow(), w - 20, r.midY(), 10, s ? 0.86 : 0.53);
+  if (!row.detail) icon(canvas, nextArrow(), w - 20, r.midY(), 10, (s ? 0.86 : 0.53) * fade);
+}
+
+Rect Destination::outcomeColumn(const Row& row, const Rect& frame) const {
+  // Before the chevron of a folder row; at the right end of a file row, as a date stands.
+  const double end = frame.maxX() - (row.detail ? 0 : 20);
+  return {{end - outcomeWidth, frame.minY()}, {outcomeWidth, rowHeight}};
 }
 
 DragOperationMask Destination::draggingEntered(DragInfo& info) {

@@ -37,6 +37,8 @@ public:
 
   // The least time between two rows scrolled by a pointer resting in a band.
   static constexpr double autoScrollInterval = 0.13;
+  // The width of the column that says what a release on a row would do.
+  static constexpr double outcomeWidth = 56;
 
   Destination(std::weak_ptr<CardOwner> owner, Loop& loop);
 
@@ -92,6 +94,7 @@ private:
   bool completed() const;
   std::optional<Url> targetAt(DragInfo& info) const;
   void drawRow(Canvas& canvas, int index, bool completed);
+  Rect outcomeColumn(const Row& row, const Rect& frame) const;
 
   Loop& loop_;
   std::optional<int> selected_;

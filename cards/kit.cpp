@@ -1,5 +1,6 @@
 #include "cards/kit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tallowmere {
@@ -11,6 +12,14 @@ void label(Canvas& canvas, std::string_view text, const Rect& in, double size, b
   // std::round takes halves away from zero, so an odd height still lands on a whole point.
   const double y = std::round(in.midY() - h / 2);
   canvas.drawText(text, {{in.minX(), y}, {in.size.width, h + 1}}, size, weight, color);
+}
+
+void trailingLabel(Canvas& canvas, std::string_view text, const Rect& in, double size,
+                   Color color) {
+  const double width =
+      std::min(canvas.measure(text, size, FontWeight::regular).width, in.size.width);
+  label(canvas, text, {{in.maxX() - width, in.minY()}, {width, in.size.height}}, size, false,
+        color);
 }
 
 void paint(Canvas& canvas, const Rect& rect, Color color, double radius) {

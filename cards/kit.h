@@ -26,6 +26,10 @@ inline void label(Canvas& canvas, std::string_view text, const Rect& in, bool bo
   label(canvas, text, in, 13, bold, color);
 }
 
+// A label that ends at the rectangle's right edge, as a column of right-aligned short texts
+// reads; one wider than the rectangle fills it and is shortened as a label is.
+void trailingLabel(Canvas& canvas, std::string_view text, const Rect& in, double size, Color color);
+
 // Fills a rounded rectangle.
 void paint(Canvas& canvas, const Rect& rect, Color color, double radius = 6);
 

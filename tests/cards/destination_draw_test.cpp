@@ -152,6 +152,58 @@ TEST_F(Drawing, FileRowsShowTheirPictureTitleAndDateWithoutChevron) {
   EXPECT_EQ(texts[2], (Text{"d1.txt", {{34, 35}, {127, 16}}, 12, FontWeight::regular, white}));
 }
 
+// What a release would do: right-aligned before a folder row's chevron, at a file row's right
+// end; a refused one dims the row and turns its selection faint.
+TEST_F(Drawing, TheOutcomeColumnEndsTheRowAndARefusedOneDimsIt) {
+  auto rows = folderRows(3);
+  rows[0].outcome = RowOutcome{"Move", false};
+  rows[1].outcome = RowOutcome{"Exists", true};
+  const auto card = makeCard(rows);
+  card->setSelected(1);
+  // The recording canvas measures 0.6 of the size per letter: "Move" is 26.4 wide.
+  const Text move{
+      "Move", {{150 - 26.4, 36}, {26.4, 15}}, 11, FontWeight::regular, Color::lightGray()};
+  const Text exists{"Exists",
+                    {{150 - 6 * 0.6 * 11, 61}, {6 * 0.6 * 11, 15}},
+                    11,
+                    FontWeight::regular,
+                    white.withAlpha(0.4)};
+  const auto texts = drawn<Text>(*card);
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_EQ(texts[0], (Text{"f0", {{34, 35}, {60, 17}}, 13, FontWeight::regular, white}))
+      << "the title makes room for the column";
+  EXPECT_EQ(texts[1], move);
+  EXPECT_EQ(texts[2],
+            (Text{"f1", {{34, 60}, {60, 17}}, 13, FontWeight::regular, white.withAlpha(0.4)}));
+  EXPECT_EQ(texts[3], exists);
+  EXPECT_EQ(texts[4].rect.size.width, 116) << "a row without one keeps its title's width";
+
+  const Rect refused = card->rowFrame(1);
+  const auto pictures = drawn<Picture>(*card);
+  EXPECT_EQ(pictures[2], (Picture{card->folderIcon, {{12, 59.5}, {16, 16}}, 0.4}));
+  EXPECT_EQ(pictures[3], (Picture{chevron, {{154, 62.5}, {10, 10}}, 0.86 * 0.4}));
+  EXPECT_EQ(drawn<Fill>(*card)[1], (Fill{refused, 7, white.withAlpha(0.15)}));
+}
+
+TEST_F(Drawing, OnAFileRowTheOutcomeStandsWhereADateWouldAndADateWins) {
+  auto rows = detailRows(3);
+  rows[0].outcome = RowOutcome{"Copy", false};
+  rows[1].outcome = RowOutcome{"Move", false};
+  rows[1].date = "Now";
+  const auto card = makeCard(rows);
+  const auto texts = drawn<Text>(*card);
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_EQ(texts[0].rect, (Rect{{34, 10}, {71, 16}}));
+  EXPECT_EQ(
+      texts[1],
+      (Text{"Copy", {{170 - 26.4, 11}, {26.4, 15}}, 11, FontWeight::regular, Color::lightGray()}));
+  EXPECT_EQ(texts[3].text, "Now");
+
+  owner->done = true;
+  for (const auto& text : drawn<Text>(*card))
+    EXPECT_NE(text.text, "Copy") << "once the drop is taken, no preview";
+}
+
 TEST_F(Drawing, PictureReplacesTheFolderIcon) {
   auto rows = folderRows(1);
   rows[0].picture = Image::forContentType("inode/mount-point");

@@ -53,6 +53,16 @@ TEST(Kit, LabelDefaultsToThirteenPointsInWhiteAndBoldIsSemibold) {
   EXPECT_EQ(texts[1].color, blue);
 }
 
+TEST(Kit, ATrailingLabelEndsAtTheRightEdgeAndAWideOneFillsTheRectangle) {
+  RecordingCanvas canvas; // 0.6 of the size per letter
+  trailingLabel(canvas, "Move", {{100, 0}, {50, 25}}, 10, blue);
+  trailingLabel(canvas, "A much longer text", {{100, 0}, {50, 25}}, 10, blue);
+  const auto texts = canvas.all<Text>();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], (Text{"Move", {{126, 6}, {24, 14}}, 10, FontWeight::regular, blue}));
+  EXPECT_EQ(texts[1].rect, (Rect{{100, 6}, {50, 14}}));
+}
+
 TEST(Kit, PaintFillsWithRadiusSixUnlessTold) {
   RecordingCanvas canvas;
   paint(canvas, {{1, 2}, {3, 4}}, blue);

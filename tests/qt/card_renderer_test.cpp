@@ -1,12 +1,18 @@
+#include "app/messages.h"
 #include "cards/destination.h"
 #include "cards/kit.h"
 #include "platform/qt/backdrop.h"
 #include "platform/qt/card_renderer.h"
+#include "platform/qt/qt_canvas.h"
 #include "platform/sim/sim_loop.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -127,6 +133,48 @@ TEST_F(Rendering, DrawsIconsEvenWithoutAnIconTheme) {
       painted += near(bitmap.at(x, y), backdropColor, 8) ? 0 : 1;
   EXPECT_GT(painted, 40) << "the folder icon";
   EXPECT_GT(ink(bitmap, 154, 164, top, top + 16), 0) << "the chevron";
+}
+
+// What a release would do, at the right end of the row under the pointer.
+TEST_F(Rendering, TheOutcomeColumnHoldsEachTextWhole) {
+  QImage scratch(4, 4, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&scratch);
+  QtCanvas canvas(painter);
+  for (const char* text : {message::outcomeMove, message::outcomeCopy, message::outcomeExists,
+                           message::outcomeCopyOnly}) {
+    EXPECT_LE(canvas.measure(text, 11, FontWeight::regular).width, Destination::outcomeWidth)
+        << text;
+  }
+}
+
+TEST_F(Rendering, DrawsTheOutcomeBeforeTheChevronAndDimsARefusedRow) {
+  card->rows[1].outcome = RowOutcome{message::outcomeCopyOnly, false};
+  card->rows[3].outcome = RowOutcome{message::outcomeExists, true};
+  const Bitmap drawn = renderCard(*card, {panelWidth, card->panelHeight()}, Backdrop{12});
+  const int width = static_cast<int>(panelWidth);
+  const int column = width - 24 - static_cast<int>(Destination::outcomeWidth);
+  const Rect selected = card->rowFrame(1);
+  const int top = static_cast<int>(selected.minY()), bottom = static_cast<int>(selected.maxY());
+  int text = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = column; x < width - 24; ++x)
+      text += channel(drawn.at(x, y), 16) > 200 ? 1 : 0;
+  EXPECT_GT(text, 20) << "white text on the blue row";
+  EXPECT_GT(ink(drawn, width - 20, width - 10, top, bottom), 0) << "the chevron stays";
+
+  // The refused row's title and icon are fainter than the same row unrefused.
+  const Rect refused = card->rowFrame(3);
+  const int rTop = static_cast<int>(refused.minY()), rBottom = static_cast<int>(refused.maxY());
+  auto brightest = [&](const Bitmap& from, int x0, int x1) {
+    int most = 0;
+    for (int y = rTop; y < rBottom; ++y)
+      for (int x = x0; x < x1; ++x)
+        most = std::max(most, channel(from.at(x, y), 8));
+    return most;
+  };
+  EXPECT_GT(brightest(bitmap, 34, 80), 220) << "a title in white";
+  EXPECT_LT(brightest(drawn, 34, 80), 160) << "the refused title, dimmed";
+  EXPECT_LT(brightest(drawn, 12, 28), brightest(bitmap, 12, 28)) << "its icon too";
 }
 
 } // namespace

@@ -34,14 +34,22 @@ void FaultyFileSystem::leave(Call call, const std::string& path) {
   if (after_) after_(call, path);
 }
 
+FileStatus FaultyFileSystem::onDevice(const std::string& path, FileStatus status) const {
+  for (const auto& [prefix, device] : devices_) {
+    if (path.starts_with(prefix)) status.device = device;
+  }
+  return status;
+}
+
 FileStatus FaultyFileSystem::status(const std::string& path) {
   enter(Call::status, path);
-  return inner_.status(path);
+  return onDevice(path, inner_.status(path));
 }
 
 FileStatus FaultyFileSystem::status(const PinnedFolder& folder, const std::string& name) {
-  enter(Call::status, name.empty() ? folder.path() : folder.pathOf(name));
-  return inner_.status(folder, name);
+  const std::string path = name.empty() ? folder.path() : folder.pathOf(name);
+  enter(Call::status, path);
+  return onDevice(path, inner_.status(folder, name));
 }
 
 bool FaultyFileSystem::exists(const std::string& path) {

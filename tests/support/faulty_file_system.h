@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tallowmere::testing {
@@ -51,6 +52,11 @@ public:
 
   // Listings tell no kinds, as on file systems without d_type.
   void hideKinds(bool hide) { hideKinds_ = hide; }
+  // Statuses of paths that begin with prefix tell this device, as if another volume were
+  // mounted there; nothing else about them changes.
+  void device(std::string prefix, std::uint64_t device) {
+    devices_.push_back({std::move(prefix), device});
+  }
 
   const std::vector<Record>& log() const { return log_; }
   std::size_t count(Call call) const;
@@ -92,12 +98,14 @@ private:
   void enter(Call call, const std::string& path);
   std::vector<DirectoryEntry> hidingKinds(std::vector<DirectoryEntry> entries) const;
   void leave(Call call, const std::string& path);
+  FileStatus onDevice(const std::string& path, FileStatus status) const;
 
   FileSystem& inner_;
   std::vector<Rule> rules_;
   Action always_;
   Action after_;
   bool hideKinds_ = false;
+  std::vector<std::pair<std::string, std::uint64_t>> devices_;
   std::vector<Record> log_;
 };
 
