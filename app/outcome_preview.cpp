@@ -43,13 +43,14 @@ OutcomePreview::OutcomePreview(Key, Loop& loop, FileSystem& fs)
     : loop_(loop), fs_(fs), queue_(loop.serial(queueLabel)) {}
 
 void OutcomePreview::offered(const std::optional<Url>& item, DragOperationMask operation) {
-  const bool otherItem = item.has_value() != item_.has_value() ||
-                         (item && item->path() != item_->path());
+  const bool otherItem =
+      item.has_value() != item_.has_value() || (item && item->path() != item_->path());
   if (!otherItem && operation == operation_) return;
   if (otherItem) {
     // Another drag: what was asked for the last item says nothing of this one.
     ++generation_;
-    landings_.clear();
+    answers_.clear();
+    itemAsked_ = false;
     itemDevice_.reset();
   }
   item_ = item;
@@ -70,8 +71,15 @@ void OutcomePreview::point(const std::shared_ptr<Destination>& card, std::option
 
 std::optional<Landing> OutcomePreview::landing(const Url& item, const Url& folder) const {
   if (!item_ || item_->path() != item.path()) return std::nullopt;
-  const auto found = landings_.find(folder.path());
-  return found == landings_.end() ? std::nullopt : found->second;
+  return landingIn(folder.path());
+}
+
+std::optional<Landing> OutcomePreview::landingIn(const std::string& folder) const {
+  const auto found = answers_.find(folder);
+  if (found == answers_.end() || !found->second) return std::nullopt;
+  if (found->second->nameTaken) return Landing{true, false};
+  if (!itemDevice_) return std::nullopt;
+  return Landing{false, found->second->device == *itemDevice_};
 }
 
 void OutcomePreview::reset() {
@@ -79,45 +87,59 @@ void OutcomePreview::reset() {
   card_.reset();
   row_.reset();
   ++generation_;
-  landings_.clear();
+  answers_.clear();
   item_.reset();
+  itemAsked_ = false;
   itemDevice_.reset();
   operation_ = DragOperation::none;
 }
 
-void OutcomePreview::ask(const std::string& folder) {
-  landings_.emplace(folder, std::nullopt);
+void OutcomePreview::askItem() {
+  itemAsked_ = true;
   auto& loop = loop_;
   auto& fs = fs_;
-  queue_->async([&loop, &fs, weak = weak_from_this(), generation = generation_,
-                 item = item_->path(), name = item_->lastPathComponent(), folder,
-                 device = itemDevice_] {
-    std::optional<Landing> landing;
-    std::optional<std::uint64_t> itemDevice = device;
-    try {
-      if (taken(fs, Url::file(folder, true).appendingFile(name).path())) {
-        landing = Landing{true, false};
-      } else {
-        const std::uint64_t folderDevice = fs.status(folder).device;
-        if (!itemDevice) itemDevice = fs.status(item).device;
-        landing = Landing{false, folderDevice == *itemDevice};
-      }
-    } catch (const std::exception&) {
-      // Unknown: the column stays empty, and the transfer finds out for itself.
-    }
-    loop.post([weak, generation, item, folder, landing, itemDevice] {
-      if (const auto self = weak.lock())
-        self->answered(generation, item, folder, landing, itemDevice);
-    });
-  });
+  queue_->async(
+      [&loop, &fs, weak = weak_from_this(), generation = generation_, item = item_->path()] {
+        std::optional<std::uint64_t> device;
+        try {
+          device = fs.status(item).device;
+        } catch (const std::exception&) {
+          // Unknown: no column says anything of volumes, and the transfer finds out itself.
+        }
+        loop.post([weak, generation, device] {
+          const auto self = weak.lock();
+          if (!self || generation != self->generation_) return;
+          self->itemDevice_ = device;
+          self->show();
+        });
+      });
 }
 
-void OutcomePreview::answered(std::uint64_t generation, const std::string& item,
-                              const std::string& folder, const std::optional<Landing>& landing,
-                              std::optional<std::uint64_t> device) {
-  if (generation != generation_ || !item_ || item_->path() != item) return;
-  if (!itemDevice_) itemDevice_ = device;
-  landings_[folder] = landing;
+void OutcomePreview::ask(const std::string& folder) {
+  // Queued first, so that the item's volume is known by the time the folders' answers come.
+  if (!itemAsked_) askItem();
+  answers_.emplace(folder, std::nullopt);
+  auto& loop = loop_;
+  auto& fs = fs_;
+  queue_->async(
+      [&loop, &fs, weak = weak_from_this(), generation = generation_, folder,
+       target = Url::file(folder, true).appendingFile(item_->lastPathComponent()).path()] {
+        std::optional<Answer> answer;
+        try {
+          answer = taken(fs, target) ? Answer{true, 0} : Answer{false, fs.status(folder).device};
+        } catch (const std::exception&) {
+          // Unknown: the column stays empty, and the transfer finds out for itself.
+        }
+        loop.post([weak, generation, folder, answer] {
+          if (const auto self = weak.lock()) self->answered(generation, folder, answer);
+        });
+      });
+}
+
+void OutcomePreview::answered(std::uint64_t generation, const std::string& folder,
+                              const std::optional<Answer>& answer) {
+  if (generation != generation_) return;
+  answers_[folder] = answer;
   show();
 }
 
@@ -127,11 +149,11 @@ void OutcomePreview::show() {
   Row& row = card->rows[static_cast<std::size_t>(*row_)];
   std::optional<RowOutcome> outcome;
   if (item_ && row.folder && operation_ != DragOperation::none) {
-    const auto found = landings_.find(row.folder->path());
-    if (found == landings_.end())
-      ask(row.folder->path());
-    else if (found->second)
-      if (const auto what = outcomeOf(operation_, *found->second)) outcome = shown(*what);
+    const std::string& folder = row.folder->path();
+    if (!answers_.contains(folder))
+      ask(folder);
+    else if (const auto landing = landingIn(folder))
+      if (const auto what = outcomeOf(operation_, *landing)) outcome = shown(*what);
   }
   if (row.outcome == outcome) return;
   row.outcome = std::move(outcome);

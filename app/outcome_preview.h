@@ -45,9 +45,17 @@ public:
   void reset();
 
 private:
+  // What the file system says of the item's name and volume in one folder.
+  struct Answer {
+    bool nameTaken = false;
+    std::uint64_t device = 0; // the folder's; unread while the name is taken
+  };
+
+  void askItem();
   void ask(const std::string& folder);
-  void answered(std::uint64_t generation, const std::string& item, const std::string& folder,
-                const std::optional<Landing>& landing, std::optional<std::uint64_t> device);
+  void answered(std::uint64_t generation, const std::string& folder,
+                const std::optional<Answer>& answer);
+  std::optional<Landing> landingIn(const std::string& folder) const;
   // Brings the column of the row under the pointer up to date.
   void show();
   void hide();
@@ -58,9 +66,10 @@ private:
   std::uint64_t generation_ = 0; // answers asked before the last reset are dropped
   std::optional<Url> item_;
   DragOperationMask operation_ = DragOperation::none;
-  std::optional<std::uint64_t> itemDevice_;
+  bool itemAsked_ = false;
+  std::optional<std::uint64_t> itemDevice_; // none until read, or when unreadable
   // By folder path; asked and not answered yet, or not answerable, when empty.
-  std::map<std::string, std::optional<Landing>> landings_;
+  std::map<std::string, std::optional<Answer>> answers_;
   std::weak_ptr<Destination> card_;
   std::optional<int> row_;
 };

@@ -156,6 +156,13 @@ TEST_F(Preview, TheColumnStaysEmptyUntilTheAnswerArrives) {
 TEST_F(Preview, EachRowIsAskedOncePerCascade) {
   start();
   const std::string target = folder("Dest").appendingFile("report.txt").path();
+  // Rows passed before any answer is back are asked once as well.
+  loop.hold(OutcomePreview::queueLabel);
+  over(0, dest);
+  over(0, taken);
+  over(0, dest);
+  loop.release(OutcomePreview::queueLabel);
+  loop.drain();
   for (const std::uint64_t keys : {0, 1, 2, 0}) {
     services.setModifiers(keys);
     over(0, dest);
@@ -188,7 +195,8 @@ TEST_F(Preview, ATakenNameDimsTheRowAndRefusesTheReleaseBeforeAnyTransfer) {
   EXPECT_FALSE(app->filer().busy());
   EXPECT_TRUE(app->cascade().views().empty());
   EXPECT_EQ(diagnostics(), "Transfer failed");
-  const std::string refusal = "\u201Creport.txt\u201D already exists in Taken. Nothing was replaced.";
+  const std::string refusal =
+      "\u201Creport.txt\u201D already exists in Taken. Nothing was replaced.";
   ASSERT_EQ(services.alerts().size(), 1u);
   EXPECT_EQ(services.alerts()[0].text, refusal);
   EXPECT_EQ(readFile(tmp / "root/Taken/report.txt"), "older");
