@@ -1,7 +1,6 @@
 #include "app/cascade.h"
 #include "app/messages.h"
 #include "app/stop_timer.h"
-#include "filing/messages.h"
 
 namespace tallowmere {
 namespace {
@@ -34,12 +33,11 @@ void Cascade::preview(Destination& card, const std::optional<Destination::Hit>& 
 }
 
 bool Cascade::refusedUpFront(const Url& item, const Url& destination) {
-  const auto landing = preview_->landing(item, destination);
-  if (!landing || !landing->nameTaken) return false;
+  const auto refusal = preview_->refusal(item, destination);
+  if (!refusal) return false;
   closeTree();
   say(message::transferFailed);
-  if (const auto call = alert)
-    call(message::alreadyExists(item.lastPathComponent(), destination.lastPathComponent()));
+  if (const auto call = alert) call(*refusal);
   return true;
 }
 

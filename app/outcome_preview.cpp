@@ -1,6 +1,7 @@
 #include "app/outcome_preview.h"
 
 #include "app/messages.h"
+#include "filing/messages.h"
 
 #include <system_error>
 
@@ -21,14 +22,13 @@ RowOutcome shown(Outcome outcome) {
   return {};
 }
 
-// Whether something has the name there, a link described as itself: a dangling link takes a
-// name too, since the exclusive rename refuses it.
-bool taken(FileSystem& fs, const std::string& path) {
+// What has the name there, a link described as itself: a link to nothing takes the name too,
+// since the exclusive rename refuses it.
+std::optional<FileStatus> occupant(FileSystem& fs, const std::string& path) {
   try {
-    fs.status(path);
-    return true;
+    return fs.status(path);
   } catch (const std::system_error& error) {
-    if (error.code() == std::errc::no_such_file_or_directory) return false;
+    if (error.code() == std::errc::no_such_file_or_directory) return std::nullopt;
     throw;
   }
 }
@@ -69,9 +69,12 @@ void OutcomePreview::point(const std::shared_ptr<Destination>& card, std::option
   show();
 }
 
-std::optional<Landing> OutcomePreview::landing(const Url& item, const Url& folder) const {
+std::optional<std::string> OutcomePreview::refusal(const Url& item, const Url& folder) const {
   if (!item_ || item_->path() != item.path()) return std::nullopt;
-  return landingIn(folder.path());
+  const auto found = answers_.find(folder.path());
+  if (found == answers_.end() || !found->second || !found->second->nameTaken) return std::nullopt;
+  if (found->second->danglingLink) return message::nameTaken;
+  return message::alreadyExists(item.lastPathComponent(), folder.lastPathComponent());
 }
 
 std::optional<Landing> OutcomePreview::landingIn(const std::string& folder) const {
@@ -126,7 +129,13 @@ void OutcomePreview::ask(const std::string& folder) {
        target = Url::file(folder, true).appendingFile(item_->lastPathComponent()).path()] {
         std::optional<Answer> answer;
         try {
-          answer = taken(fs, target) ? Answer{true, 0} : Answer{false, fs.status(folder).device};
+          if (const auto there = occupant(fs, target)) {
+            // The transfer's own test follows a link, and words a link to nothing otherwise.
+            const bool dangling = there->kind() == FileStatus::symlink && !fs.exists(target);
+            answer = Answer{true, dangling, 0};
+          } else {
+            answer = Answer{false, false, fs.status(folder).device};
+          }
         } catch (const std::exception&) {
           // Unknown: the column stays empty, and the transfer finds out for itself.
         }

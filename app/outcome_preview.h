@@ -38,9 +38,9 @@ public:
   void offered(const std::optional<Url>& item, DragOperationMask operation);
   // The pointer is over this row of the card, or over none: the column follows it.
   void point(const std::shared_ptr<Destination>& card, std::optional<int> row);
-  // What the file system said of the item in the folder; none until it answered, or when it
-  // could not.
-  std::optional<Landing> landing(const Url& item, const Url& folder) const;
+  // The words in which the transfer would refuse the item in the folder, known to take its
+  // name already; none when that is not known.
+  std::optional<std::string> refusal(const Url& item, const Url& folder) const;
   // The cascade closed: every answer, and answers still to come, are forgotten.
   void reset();
 
@@ -48,7 +48,8 @@ private:
   // What the file system says of the item's name and volume in one folder.
   struct Answer {
     bool nameTaken = false;
-    std::uint64_t device = 0; // the folder's; unread while the name is taken
+    bool danglingLink = false; // what takes the name is a link to nothing
+    std::uint64_t device = 0;  // the folder's; unread while the name is taken
   };
 
   void askItem();

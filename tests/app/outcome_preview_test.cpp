@@ -19,10 +19,11 @@ using Call = FaultyFileSystem::Call;
 class Preview : public AppTest {
 protected:
   void SetUp() override {
-    root = tree_("root", {"Dest", "Files", "Other", "Taken"});
+    root = tree_("root", {"Dest", "Files", "Other", "Taken", "Void"});
     tree_("root/Files", {"a.txt", "b.txt"});
     from = tree_("from", {"report.txt"});
     writeFile(tmp / "root/Taken/report.txt", "older");
+    std::filesystem::create_symlink(tmp / "nowhere", tmp / "root/Void/report.txt");
     faulty.device(tmp / "root/Other", 0xD15C);
   }
 
@@ -65,9 +66,10 @@ protected:
           return record.call == Call::status && record.path == path;
         }));
   }
-  bool changed() const {
+  // A transfer ran: it holds its destination before anything else it changes.
+  bool transferred() const {
     for (const auto& record : faulty.log()) {
-      if (record.call == Call::exists || record.call == Call::renameExclusive ||
+      if (record.call == Call::pin || record.call == Call::renameExclusive ||
           record.call == Call::copy || record.call == Call::makeFolder)
         return true;
     }
@@ -77,7 +79,7 @@ protected:
   Url item() const { return from.appendingFile("report.txt"); }
   Url folder(const std::string& name) const { return root.appendingFolder(name); }
 
-  static constexpr int dest = 0, files = 1, other = 2, taken = 3;
+  static constexpr int dest = 0, files = 1, other = 2, taken = 3, dangling = 4;
   FaultyFileSystem faulty{fs};
   Url root = Url::file("/");
   Url from = Url::file("/");
@@ -191,7 +193,7 @@ TEST_F(Preview, ATakenNameDimsTheRowAndRefusesTheReleaseBeforeAnyTransfer) {
   over(0, taken);
   ASSERT_EQ(column(0, taken), (RowOutcome{"Exists", true}));
   EXPECT_FALSE(panels.drop()) << "the drop is refused";
-  EXPECT_FALSE(changed()) << "no transfer started";
+  EXPECT_FALSE(transferred()) << "no transfer started";
   EXPECT_FALSE(app->filer().busy());
   EXPECT_TRUE(app->cascade().views().empty());
   EXPECT_EQ(diagnostics(), "Transfer failed");
@@ -210,9 +212,31 @@ TEST_F(Preview, ATakenNameDimsTheRowAndRefusesTheReleaseBeforeAnyTransfer) {
   EXPECT_FALSE(column(0, taken));
   EXPECT_TRUE(panels.drop()) << "taken, then refused by the transfer";
   loop.drain();
-  EXPECT_TRUE(changed());
+  EXPECT_TRUE(transferred());
   ASSERT_EQ(services.alerts().size(), 2u);
   EXPECT_EQ(services.alerts()[1].text, refusal);
+}
+
+// A link to nothing takes the name as well: the exclusive rename would refuse it, in its own
+// words.
+TEST_F(Preview, ALinkToNothingTakesTheNameAsTheRenameWouldSay) {
+  start();
+  over(0, dangling);
+  ASSERT_EQ(column(0, dangling), (RowOutcome{"Exists", true}));
+  EXPECT_FALSE(panels.drop());
+  EXPECT_FALSE(transferred());
+  ASSERT_EQ(services.alerts().size(), 1u);
+  EXPECT_EQ(services.alerts()[0].text, "An item with that name already exists.");
+
+  desktop.release();
+  openAt(root, {400, 500});
+  loop.hold(OutcomePreview::queueLabel);
+  over(0, dangling);
+  EXPECT_TRUE(panels.drop());
+  loop.drain();
+  ASSERT_EQ(services.alerts().size(), 2u);
+  EXPECT_EQ(services.alerts()[1].text, services.alerts()[0].text) << "as the transfer says it";
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp / "root/Void/report.txt"));
 }
 
 TEST_F(Preview, AFiledItemShowsNowAfterTheDrop) {
@@ -242,7 +266,7 @@ TEST_F(Preview, AnotherVolumeTakesOnlyACopy) {
   if (!volume.mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
   makeFolders(tmp / "root/Mounted/Inside");
   start();
-  constexpr int mounted = 2; // Dest, Files, Mounted, Other, Taken
+  constexpr int mounted = 2; // Dest, Files, Mounted, Other, Taken, Void
   ASSERT_EQ(card(0).rows.at(mounted).title, "Mounted");
   over(0, mounted);
   EXPECT_EQ(column(0, mounted), (RowOutcome{"Copy only", false}));
