@@ -89,6 +89,8 @@ public:
   std::function<void(const Url& item, const Url& destination, const Url& root, bool move)> file;
   // A status text.
   std::function<void(const std::string& text)> note;
+  // The dwell before a hovered row opens its card, times this: the user's hover delay.
+  double dwellScale = 1;
 
 private:
   // Where a card stands while its folder is listed.
