@@ -45,7 +45,7 @@ DestinationFolders::DestinationFolders(Services& services) : services_(services)
 std::string DestinationFolders::encodeRecent(const std::vector<Url>& folders) {
   std::string text = std::string(recentHeader) + '\n';
   for (const auto& folder : folders)
-    text += quoted(folder.path()) + '\n';
+    text += quotedText(folder.path()) + '\n';
   return text;
 }
 
@@ -56,7 +56,7 @@ std::vector<Url> DestinationFolders::decodeRecent(const std::string& text) {
     throw std::runtime_error("not a list of recent folders");
   std::vector<Url> folders;
   while (std::getline(in, line)) {
-    const auto path = unquoted(line);
+    const auto path = unquotedText(line);
     const auto folder = path ? folderAt(*path) : std::nullopt;
     if (!folder) throw std::runtime_error("a line that is no folder");
     if (folders.size() < recentCount &&

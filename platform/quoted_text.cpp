@@ -14,7 +14,7 @@ int hexValue(char c) {
 
 } // namespace
 
-std::string quoted(std::string_view text) {
+std::string quotedText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
@@ -41,7 +41,7 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> unquoted(std::string_view text) {
+std::optional<std::string> unquotedText(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
   text = text.substr(1, text.size() - 2);
   std::string out;

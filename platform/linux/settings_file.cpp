@@ -29,7 +29,7 @@ std::map<std::string, SettingsFile::Value> SettingsFile::read() const {
         values[key] = value == "true";
         continue;
       }
-      auto text = unquoted(value);
+      auto text = unquotedText(value);
       if (!text) continue;
       if (key.ends_with(element)) {
         key.resize(key.size() - element.size());
@@ -59,10 +59,10 @@ void SettingsFile::write(const std::map<std::string, Value>& values) const {
     if (const auto* flag = std::get_if<bool>(&value)) {
       text += key + '=' + (*flag ? "true" : "false") + '\n';
     } else if (const auto* words = std::get_if<std::string>(&value)) {
-      text += key + '=' + quoted(*words) + '\n';
+      text += key + '=' + quotedText(*words) + '\n';
     } else {
       for (const auto& each : std::get<std::vector<std::string>>(value))
-        text += key + std::string(element) + '=' + quoted(each) + '\n';
+        text += key + std::string(element) + '=' + quotedText(each) + '\n';
     }
   }
   replaceFile(*file, text);

@@ -11,7 +11,7 @@
 namespace tallowmere {
 
 // Settings kept in a file, one a line: "key=true" or "key=false", a text as key="…" and a list
-// as one key[]="…" line an element, in order, each text quoted as quoted() writes it so that
+// as one key[]="…" line an element, in order, each text quoted as quotedText() writes it so that
 // any bytes read back. Each change is written whole, synced and renamed into place. A settings
 // file that is not a regular file of at most 64 KiB reads as empty; a change that cannot be
 // written throws std::system_error and holds for this run.
