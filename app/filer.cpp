@@ -54,19 +54,26 @@ void Filer::transfer(const Url& item, const Url& destination, const Url& root, b
   auto& fs = fs_;
   loop.global().async([&loop, &fs, item, destination, root, move, weak = weak_from_this()] {
     TransferOutcome outcome = Failure{};
+    std::shared_ptr<const ReceiptRecord> record;
     try {
       outcome = Filing::transfer(fs, item, destination, root, move);
+      // The history's record, whose digest of a large copy takes a while, is made here too.
+      if (const auto& receipt = std::get<Filing::Result>(outcome).receipt)
+        record = std::make_shared<const ReceiptRecord>(ReceiptRecord::of(*receipt));
     } catch (const std::exception& failure) {
       outcome = Failure{failure.what()};
     }
-    loop.post([weak, item, destination, move, outcome = std::move(outcome)] {
-      if (const auto self = weak.lock()) self->transferred(item, destination, move, outcome);
-    });
+    loop.post(
+        [weak, item, destination, move, outcome = std::move(outcome), record = std::move(record)] {
+          if (const auto self = weak.lock())
+            self->transferred(item, destination, move, outcome, record);
+        });
   });
 }
 
 void Filer::transferred(const Url& item, const Url& destination, bool move,
-                        const TransferOutcome& outcome) {
+                        const TransferOutcome& outcome,
+                        const std::shared_ptr<const ReceiptRecord>& record) {
   if (const auto call = returned) call();
   busy_ = false;
   if (ending_) {
@@ -87,9 +94,8 @@ void Filer::transferred(const Url& item, const Url& destination, bool move,
   entry.source = result.receipt ? result.receipt->source() : item;
   entry.output = result.output;
   entry.moved = move;
-  if (result.receipt)
-    entry.receipt = std::make_shared<const ReceiptRecord>(ReceiptRecord::of(*result.receipt));
-  entry.standing = result.receipt ? DropEntry::Standing::undoable : DropEntry::Standing::unverified;
+  entry.receipt = result.receipt ? record : nullptr;
+  entry.standing = entry.receipt ? DropEntry::Standing::undoable : DropEntry::Standing::unverified;
   entry.item = result.output;
   receiptEntry_ = history_.add(std::move(entry));
   if (!receipt_) receiptEntry_.reset();

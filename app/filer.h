@@ -88,7 +88,8 @@ public:
 
 private:
   void transferred(const Url& item, const Url& destination, bool move,
-                   const TransferOutcome& outcome);
+                   const TransferOutcome& outcome,
+                   const std::shared_ptr<const ReceiptRecord>& record);
   void run(const DropReceipt& r, std::optional<std::uint64_t> entry,
            std::function<void(const UndoOutcome&)> done);
   void undone(bool moved, std::optional<std::uint64_t> entry, const UndoOutcome& outcome,

@@ -34,17 +34,20 @@ protected:
   }
   std::vector<std::string> pinnedTitles() {
     std::vector<std::string> titles;
-    for (const auto& item : at({"Pinned Folders"})->submenu->items) titles.push_back(item->title);
+    for (const auto& item : at({"Pinned Folders"})->submenu->items)
+      titles.push_back(item->title);
     return titles;
   }
   std::vector<std::string> pinnedPaths() const {
     std::vector<std::string> paths;
-    for (const auto& folder : app->destinations().pinned()) paths.push_back(folder.path());
+    for (const auto& folder : app->destinations().pinned())
+      paths.push_back(folder.path());
     return paths;
   }
   std::vector<std::string> recentPaths() const {
     std::vector<std::string> paths;
-    for (const auto& folder : app->destinations().recent()) paths.push_back(folder.path());
+    for (const auto& folder : app->destinations().recent())
+      paths.push_back(folder.path());
     return paths;
   }
   void pin(const std::string& path) {
@@ -98,7 +101,8 @@ TEST_F(Destinations, APinThatCannotBeStoredHoldsForTheRunAndIsToldOnce) {
 
 TEST_F(Destinations, TheLastEightFoldersFiledIntoComeFirst) {
   std::vector<std::string> folders;
-  for (int i = 0; i < 10; ++i) folders.push_back("F" + std::to_string(i));
+  for (int i = 0; i < 10; ++i)
+    folders.push_back("F" + std::to_string(i));
   const Url root = tree_("root", folders);
   tree_("from", {});
   launch();
@@ -107,15 +111,18 @@ TEST_F(Destinations, TheLastEightFoldersFiledIntoComeFirst) {
     writeFile(tmp / ("from/" + name));
     openAt(root, {400, 500});
     ASSERT_TRUE(app->cascade().accept(Url::file(tmp / ("from/" + name)),
-                                      root.appendingFolder(folders[static_cast<std::size_t>(into)]), DragOperation::move));
+                                      root.appendingFolder(folders[static_cast<std::size_t>(into)]),
+                                      DragOperation::move));
     loop.drain();
     app->cascade().closeTree();
     desktop.release();
   };
-  for (int i = 0; i < 10; ++i) file(i, i);
+  for (int i = 0; i < 10; ++i)
+    file(i, i);
   file(10, 5); // again into F5: it goes first, once
   std::vector<std::string> expected;
-  for (const int i : {5, 9, 8, 7, 6, 4, 3, 2}) expected.push_back(tmp / ("root/" + folders[static_cast<std::size_t>(i)]));
+  for (const int i : {5, 9, 8, 7, 6, 4, 3, 2})
+    expected.push_back(tmp / ("root/" + folders[static_cast<std::size_t>(i)]));
   EXPECT_EQ(recentPaths(), expected);
 
   restart();
@@ -136,9 +143,9 @@ TEST(RecentFolders, AnyFolderNameReadsBack) {
                                  Url::file("/\u00E9t\u00E9/r\u00E9sum\u00E9s", true),
                                  Url::file("/", true)};
   EXPECT_EQ(DestinationFolders::decodeRecent(DestinationFolders::encodeRecent(folders)), folders);
-  for (const auto* damaged : {"", "tallowmere recent folders 2\n", "tallowmere recent folders 1\n\"a\"\n",
-                              "tallowmere recent folders 1\n\"/a\\q\"\n",
-                              "tallowmere recent folders 1\n\"/a\""}) {
+  for (const auto* damaged :
+       {"", "tallowmere recent folders 2\n", "tallowmere recent folders 1\n\"a\"\n",
+        "tallowmere recent folders 1\n\"/a\\q\"\n", "tallowmere recent folders 1\n\"/a\""}) {
     EXPECT_THROW(DestinationFolders::decodeRecent(damaged), std::runtime_error) << damaged;
   }
 }

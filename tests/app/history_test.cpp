@@ -116,7 +116,8 @@ TEST_F(History, AReplacedItemIsRefusedAndStaysListedAsNotUndoable) {
   EXPECT_EQ(services.alerts().back().text, "The dropped item was replaced. Undo was cancelled.");
   EXPECT_EQ(readFile(tmp / "root/Dest/first.txt"), "someone else's");
   EXPECT_FALSE(undoable("first.txt"));
-  const auto said = titled(entry("first.txt"), "The dropped item was replaced. Undo was cancelled.");
+  const auto said =
+      titled(entry("first.txt"), "The dropped item was replaced. Undo was cancelled.");
   ASSERT_TRUE(said) << "the entry says why";
   EXPECT_FALSE(said->enabled);
   EXPECT_TRUE(undoable("second.txt")) << "the others stay undoable";
@@ -162,7 +163,8 @@ TEST_F(History, ADamagedFileIsAnEmptyHistoryToldOnce) {
   } cases[] = {
       {"other bytes", "not a history at all\n"},
       {"cut short", good.substr(0, good.size() - 9)},
-      {"a flipped byte", [&] {
+      {"a flipped byte",
+       [&] {
          auto bad = good;
          bad[bad.size() / 2] ^= 0x20;
          return bad;
@@ -210,7 +212,8 @@ DropEntry copyOf(std::uint64_t id, std::size_t entries) {
   entry.item = entry.output;
   entry.standing = DropEntry::Standing::undoable;
   DropReceipt::Digest digest(entries);
-  for (std::size_t i = 0; i < entries; ++i) digest[i] = i * 0x9e3779b97f4a7c15ull % 1'000'003;
+  for (std::size_t i = 0; i < entries; ++i)
+    digest[i] = i * 0x9e3779b97f4a7c15ull % 1'000'003;
   std::sort(digest.begin(), digest.end());
   entry.receipt = std::make_shared<const ReceiptRecord>(
       ReceiptRecord{entry.source, entry.output, false, DropReceipt::Version{}, std::move(digest)});
@@ -242,7 +245,8 @@ TEST(DropHistoryFile, EntriesReadBackAsWrittenWhateverTheirNames) {
 // Ten copies of 100,000 entries fit; a cap below that leaves out the oldest first.
 TEST(DropHistoryFile, TheSizeCapLeavesOutTheOldest) {
   std::vector<DropEntry> entries;
-  for (std::uint64_t id = 10; id >= 1; --id) entries.push_back(copyOf(id, 100'000));
+  for (std::uint64_t id = 10; id >= 1; --id)
+    entries.push_back(copyOf(id, 100'000));
   const auto whole = DropHistory::encode(entries);
   EXPECT_LT(whole.size(), DropHistory::sizeLimit);
   EXPECT_LT(whole.size(), 10u * 100'000u * 8u + 4096u) << "eight bytes an entry, little more";

@@ -50,9 +50,9 @@ TEST_F(Digest, AReceiptMadeAgainFromItsRecordIsTheSameRecord) {
   makeFolders(tmp / "tree/Notes");
   writeFile(tmp / "tree/Notes/a.txt", "alpha");
   const Url tree = Url::file(tmp / "tree", true);
-  const auto receipt = ReceiptAccess::make(Url::file(tmp / "from/tree", true), tree, false,
-                                           DropReceipt::Version(fs, tree),
-                                           ReceiptAccess::snapshot(fs, tree));
+  const auto receipt =
+      ReceiptAccess::make(Url::file(tmp / "from/tree", true), tree, false,
+                          DropReceipt::Version(fs, tree), ReceiptAccess::snapshot(fs, tree));
   const auto record = ReceiptRecord::of(receipt);
   EXPECT_EQ(record.children, DropReceipt::digest(ReceiptAccess::children(receipt)));
   const auto again = record.receipt();

@@ -16,13 +16,14 @@ namespace {
 
 std::string everyByteButNul() {
   std::string bytes;
-  for (int c = 1; c < 256; ++c) bytes += static_cast<char>(c);
+  for (int c = 1; c < 256; ++c)
+    bytes += static_cast<char>(c);
   return bytes;
 }
 
 TEST(QuotedText, AnyBytesReadBackAndOneLineHoldsThem) {
   for (const std::string& text : {std::string(), std::string("plain"), std::string("\"\\\n\t\r"),
-                                 everyByteButNul(), std::string("a\0b", 3)}) {
+                                  everyByteButNul(), std::string("a\0b", 3)}) {
     const auto line = quotedText(text);
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_EQ(unquotedText(line), text);
