@@ -42,7 +42,8 @@ DropReceipt::Snapshot copiedFolder(std::uint64_t seed) {
 // What the snapshot would take on disk with each key and version written out.
 std::size_t writtenOut(const DropReceipt::Snapshot& snapshot) {
   std::size_t size = 0;
-  for (const auto& [key, version] : snapshot) size += 4 + key.size() + 2 + 8 * 9;
+  for (const auto& [key, version] : snapshot)
+    size += 4 + key.size() + 2 + 8 * 9;
   return size;
 }
 
@@ -86,7 +87,8 @@ LinuxServices servicesInScratch() {
 
 void digestCopy(benchmark::State& state) {
   const auto snapshot = copiedFolder(1);
-  for (auto _ : state) benchmark::DoNotOptimize(DropReceipt::digest(snapshot));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(DropReceipt::digest(snapshot));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entriesPerCopy));
 }
 

@@ -7,14 +7,14 @@
 namespace tallowmere {
 namespace {
 
-// The chooser that is up; one at a time.
+// The chooser that is up; one at a time. A closed one may linger until its deletion.
 QPointer<QFileDialog> shown;
 
 } // namespace
 
 void QtWindows::chooseFolder(const std::string& title,
                              std::function<void(std::optional<std::string>)> chosen) {
-  if (shown) {
+  if (shown && shown->isVisible()) {
     shown->raise();
     shown->activateWindow();
     if (chosen) chosen(std::nullopt);
