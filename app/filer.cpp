@@ -151,10 +151,11 @@ void Filer::run(const DropReceipt& r, std::optional<std::uint64_t> entry,
 void Filer::undone(bool moved, std::optional<std::uint64_t> entry, const UndoOutcome& outcome,
                    const std::function<void(const UndoOutcome&)>& done) {
   busy_ = false;
-  if (entry) {
+  // A refusal that a later try may overcome (a name taken, the item away) leaves the entry.
+  const auto* failure = std::get_if<Failure>(&outcome);
+  if (entry && (!failure || forGood(failure->reason))) {
     history_.update(*entry, [&](DropEntry& drop) {
-      if (const auto* failure = std::get_if<Failure>(&outcome)) {
-        if (!forGood(failure->reason)) return;
+      if (failure) {
         drop.standing = DropEntry::Standing::refused;
         drop.refusal = failure->reason;
       } else {
@@ -168,7 +169,7 @@ void Filer::undone(bool moved, std::optional<std::uint64_t> entry, const UndoOut
     services_.terminate();
     return;
   }
-  if (const auto* failure = std::get_if<Failure>(&outcome)) {
+  if (failure) {
     say(message::undoCancelled);
     // Whoever waits hears it before the alert, which waits for the user.
     if (done) done(outcome);

@@ -129,6 +129,23 @@ TEST_F(History, AReplacedItemIsRefusedAndStaysListedAsNotUndoable) {
   EXPECT_TRUE(std::filesystem::exists(tmp / "from/second.txt"));
 }
 
+// A refusal that may pass (the name taken in the folder it came from) leaves the entry
+// undoable, and once the name is free again the undo goes through.
+TEST_F(History, ATakenNameLeavesTheEntryUndoable) {
+  drop(from.appendingFile("first.txt"), dest(), DragOperation::move);
+  drop(from.appendingFile("second.txt"), other(), DragOperation::move);
+  writeFile(tmp / "from/first.txt", "in the way");
+  undo("first.txt");
+  EXPECT_EQ(services.alerts().back().text,
+            "\u201Cfirst.txt\u201D already exists in from. Nothing was replaced.");
+  EXPECT_TRUE(undoable("first.txt"));
+  std::filesystem::remove(tmp / "from/first.txt");
+  restart();
+  undo("first.txt");
+  EXPECT_EQ(diagnostics(), "Move undone");
+  EXPECT_TRUE(std::filesystem::exists(tmp / "from/first.txt"));
+}
+
 // A copied folder's undo after a restart compares its digest as the live undo compares the
 // snapshot: unchanged, it goes to the Trash; with a file inside edited, which leaves the folder
 // itself as it was, it stays.

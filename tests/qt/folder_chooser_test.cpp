@@ -29,7 +29,9 @@ TEST(QtFolderChooser, HandsBackTheFolderChosenOrNoneWhenCancelled) {
   makeFolders(tmp / "Pick me");
   QtWindows windows;
   std::vector<std::optional<std::string>> answers;
-  const auto hear = [&](std::optional<std::string> folder) { answers.push_back(std::move(folder)); };
+  const auto hear = [&](std::optional<std::string> folder) {
+    answers.push_back(std::move(folder));
+  };
 
   windows.chooseFolder("Choose a Folder to Pin", hear);
   ASSERT_TRUE(waitUntil([] { return shownChooser() != nullptr; }));
