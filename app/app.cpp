@@ -28,7 +28,8 @@ App::App(Key, const AppPlatform& platform)
       probe_(FinderProbe::create(platform.loop, platform.desktop, platform.tree, platform.fs)),
       setup_(SetupPanel::create(platform.loop, platform.services, platform.windows)),
       notices_(NoticePanel::create(platform.services, platform.windows)),
-      requests_(Requests::create()), loginStart_(LoginStart::create(platform.services)) {}
+      requests_(Requests::create()), loginStart_(LoginStart::create(platform.services)),
+      destinations_(std::make_shared<DestinationFolders>(platform.services)) {}
 
 App::~App() {
   stopTimer(trustTimer_);
@@ -119,6 +120,7 @@ void App::connect() {
     app->setup_->flow->startAtLogin = on;
   };
   loginStart_->note = calling(statusMenu_, &StatusMenu::note);
+  connectDestinations();
 }
 
 } // namespace tallowmere

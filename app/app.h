@@ -2,7 +2,9 @@
 
 #include "app/app_platform.h"
 #include "app/cascade.h"
+#include "app/destination_folders.h"
 #include "app/filer.h"
+#include "app/hover_delay.h"
 #include "app/login_start.h"
 #include "app/requests.h"
 #include "app/status_menu.h"
@@ -60,6 +62,10 @@ public:
   bool presentIfNeeded();
   // "Permissions…": the window that is due, else the setup window.
   void showSetup();
+  // "Pin a Folder…": the folder chooser; the folder chosen goes last among the pinned ones.
+  void pinFolder();
+  // Scales the probe's rest and the cascade's dwell, and stores the choice.
+  void setHoverDelay(HoverDelay delay);
 
   // The parts, for the program's tests and the demo.
   Cascade& cascade() { return *cascade_; }
@@ -70,11 +76,15 @@ public:
   const StatusMenu& statusMenu() const { return *statusMenu_; }
   SetupPanel& setup() const { return *setup_; }
   const LoginStart& loginStart() const { return *loginStart_; }
+  // The pinned and recent folders that the Destinations card offers.
+  DestinationFolders& destinations() { return *destinations_; }
+  const DestinationFolders& destinations() const { return *destinations_; }
   std::shared_ptr<const FinderProbe> probe() const { return probe_; }
 
   bool copyOnly() const { return copyOnly_; }
   bool trusted() const { return trust_; }
   bool paused() const { return paused_; }
+  HoverDelay hoverDelay() const { return hoverDelay_; }
   // The trust is asked again on a timer, as it is once launched.
   bool rechecksTrust() const { return trustTimer_ != nullptr; }
 
@@ -82,6 +92,8 @@ private:
   // Hands each part the closures by which it reaches the others.
   void connect();
   void installSetupClosures();
+  // The recent drops, the pinned folders and the hover delay in the menu.
+  void connectDestinations();
   void refresh(bool force);
   void updateMenu();
   void alert(const std::string& text);
@@ -103,10 +115,12 @@ private:
   const std::shared_ptr<NoticePanel> notices_;
   const std::shared_ptr<Requests> requests_;
   const std::shared_ptr<LoginStart> loginStart_;
+  const std::shared_ptr<DestinationFolders> destinations_;
   std::shared_ptr<Timer> trustTimer_;
   bool trust_ = false;
   bool paused_ = false;
   bool copyOnly_ = false;
+  HoverDelay hoverDelay_ = HoverDelay::normal;
   bool toldUnsaved_ = false;
   bool presentDue_ = false; // the launch's window waits for the first answer of trust
 };

@@ -217,7 +217,7 @@ void Cascade::hover(Destination& card, std::optional<Destination::Hit> hit) {
   for (const auto& view : views_) {
     if (view.get() == &card) weakCard = view;
   }
-  dwell_ = later(dwellTime, [weak = weak_from_this(), weakCard, i] {
+  dwell_ = later(dwellTime * dwellScale, [weak = weak_from_this(), weakCard, i] {
     const auto self = weak.lock();
     const auto still = weakCard.lock();
     if (self && still && self->current_ == still.get() && still->selected() == i)

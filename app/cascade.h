@@ -92,6 +92,8 @@ public:
   std::function<void(const std::string& text)> note;
   // A drop refused before any transfer started, in the words of the transfer's refusal.
   std::function<void(const std::string& text)> alert;
+  // The dwell before a hovered row opens its card, times this: the user's hover delay.
+  double dwellScale = 1;
 
 private:
   // Where a card stands while its folder is listed.

@@ -11,6 +11,7 @@ DragOperationMask App::offer(DragInfo& info) {
 void App::filed(const Url& destination, const Url& output) {
   if (setup_->flow->active) setup_->flow->didDrop = true;
   cascade_->filed(destination, output);
+  destinations_->filedInto(destination);
 }
 
 } // namespace tallowmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/drop_history.h"
 #include "filing/drop_receipt.h"
 #include "filing/filing.h"
 #include "platform/file_system.h"
@@ -7,6 +8,7 @@
 #include "platform/services.h"
 #include "platform/url.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +32,8 @@ using TransferOutcome = std::variant<Filing::Result, Failure>;
 using UndoOutcome = std::variant<Restored, Failure>;
 
 // The filing of drops: one transfer or undo at a time, off the main thread, the receipt of
-// the last drop and where its item is now. Main thread only. Owned through a shared_ptr, so
+// the last drop and where its item is now, and the history of the recent drops, each of which
+// may be undone on its own, after a restart too. Main thread only. Owned through a shared_ptr, so
 // that the work it queues can hold it weakly.
 class Filer : public std::enable_shared_from_this<Filer> {
   struct Key {
@@ -53,6 +56,10 @@ public:
   // Shows where the last drop's item is in the file manager; false when it has no place or
   // the file manager showed nothing.
   bool reveal();
+  // The same for the drop of the history with this number; nothing for one that is not
+  // undoable.
+  void undoEntry(std::uint64_t id, std::function<void(const UndoOutcome&)> done = {});
+  bool revealEntry(std::uint64_t id);
   // The program is to end: at once when nothing runs, else once the running work came back;
   // an undo runs to its end, a copy stops and its transfer removes what it staged.
   void end();
@@ -63,6 +70,11 @@ public:
   const std::optional<DropReceipt>& receipt() const { return receipt_; }
   // Where the last drop or undo left its item; none when it went to the Trash.
   const std::optional<Url>& lastResult() const { return lastResult_; }
+  // The recent drops, newest first.
+  const DropHistory& history() const { return history_; }
+
+  // The time of a drop, in seconds since the epoch; the system's clock unless a test sets one.
+  std::function<std::int64_t()> clock;
 
   // The controller's slots, each called on the main thread.
   std::function<void(const std::string& text)> note;
@@ -75,8 +87,12 @@ public:
   std::function<void(const Url& destination, const Url& output)> filed;
 
 private:
-  void transferred(const Url& destination, bool move, const TransferOutcome& outcome);
-  void undone(bool moved, const UndoOutcome& outcome,
+  void transferred(const Url& item, const Url& destination, bool move,
+                   const TransferOutcome& outcome,
+                   const std::shared_ptr<const ReceiptRecord>& record);
+  void run(const DropReceipt& r, std::optional<std::uint64_t> entry,
+           std::function<void(const UndoOutcome&)> done);
+  void undone(bool moved, std::optional<std::uint64_t> entry, const UndoOutcome& outcome,
               const std::function<void(const UndoOutcome&)>& done);
   void say(const std::string& text);
   void tell(const std::string& text);
@@ -88,6 +104,9 @@ private:
   bool ending_ = false; // asked to end; waits for the running transfer or undo
   std::optional<Url> lastResult_;
   std::optional<DropReceipt> receipt_;
+  DropHistory history_;
+  // The entry of the history that receipt_ undoes.
+  std::optional<std::uint64_t> receiptEntry_;
 };
 
 } // namespace tallowmere

@@ -54,6 +54,47 @@ inline constexpr const char* resumeHover = "Resume File Manager Hover";
 inline constexpr const char* privacyAndTerms = "Privacy & Terms";
 inline constexpr const char* quit = "Quit Tallowmere";
 
+// The folders offered as destinations: the user's pinned ones, chosen in the folder chooser.
+inline constexpr const char* pinFolder = "Pin a Folder\u2026";
+inline constexpr const char* chooseFolderToPin = "Choose a Folder to Pin";
+inline constexpr const char* pinnedFolders = "Pinned Folders";
+inline constexpr const char* noPinnedFolders = "No Pinned Folders";
+inline constexpr const char* moveUp = "Move Up";
+inline constexpr const char* moveDown = "Move Down";
+inline constexpr const char* unpin = "Unpin";
+
+// The recent drops, newest first, each with its own items.
+inline constexpr const char* recentDrops = "Recent Drops";
+inline constexpr const char* noRecentDrops = "No Drops Yet";
+inline constexpr const char* revealDrop = "Reveal";
+inline constexpr const char* undoDrop = "Undo";
+inline constexpr const char* dropUndone = "Undone";
+inline constexpr const char* dropNotUndoable = "Cannot be undone";
+// strftime patterns of a drop's time: today, and another day.
+inline constexpr const char* timeToday = "%H:%M";
+inline constexpr const char* timeOtherDay = "%e %b, %H:%M";
+
+// "report.txt → Projects · 14:05"
+inline std::string dropTitle(const std::string& name, const std::string& folder,
+                             const std::string& time) {
+  return name + " \u2192 " + folder + " \u00B7 " + time;
+}
+
+// How long the pointer rests before the file manager's folder opens as a card, and a card's
+// row opens the next one.
+inline constexpr const char* hoverDelay = "Hover Delay";
+inline constexpr const char* hoverQuick = "Quick";
+inline constexpr const char* hoverNormal = "Normal";
+inline constexpr const char* hoverRelaxed = "Relaxed";
+
+// Standard error's line when a state file cannot be read back, after "tallowmere: ".
+inline std::string stateFileDamaged(const std::string& name) {
+  return "the state file \u201C" + name + "\u201D is damaged and is read as empty";
+}
+inline std::string stateFileNotSaved(const std::string& name, const std::string& why) {
+  return "the state file \u201C" + name + "\u201D could not be saved: " + why;
+}
+
 // The date of an item just filed, on its card's first row.
 inline constexpr const char* justFiled = "Now";
 

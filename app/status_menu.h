@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/hover_delay.h"
 #include "app/messages.h"
 #include "platform/status_item.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tallowmere {
 
@@ -20,6 +24,14 @@ class StatusMenu : public std::enable_shared_from_this<StatusMenu> {
 public:
   // What "Undo" would reverse.
   enum class Undoable { nothing, move, copy };
+  // A drop of the history, as its item of "Recent Drops" shows it.
+  struct Drop {
+    std::uint64_t id = 0;
+    std::string title;
+    bool revealable = false;
+    bool undoable = false;
+    std::string standing; // why it cannot be undone; empty when it can
+  };
   // How the items stand when the menu opens.
   struct Standing {
     bool alwaysCopy = false;
@@ -27,6 +39,9 @@ public:
     bool revealable = false; // the last drop's item has a place to show
     Undoable undoable = Undoable::nothing;
     bool startsAtLogin = false;
+    std::vector<Drop> drops = {};         // newest first
+    std::vector<std::string> pinned = {}; // the pinned folders' titles, in order
+    HoverDelay hoverDelay = HoverDelay::normal;
   };
   // What the items do, each called on the main thread when chosen.
   struct Actions {
@@ -37,6 +52,13 @@ public:
     std::function<void()> togglePause;
     std::function<void()> toggleLogin;
     std::function<void()> quit;
+    std::function<void(std::uint64_t drop)> revealDrop = {};
+    std::function<void(std::uint64_t drop)> undoDrop = {};
+    std::function<void()> pinFolder = {};
+    std::function<void(std::size_t index)> movePinnedUp = {};
+    std::function<void(std::size_t index)> movePinnedDown = {};
+    std::function<void(std::size_t index)> unpin = {};
+    std::function<void(HoverDelay delay)> setHoverDelay = {};
   };
 
   // The status bar must outlive the menu.
@@ -84,6 +106,9 @@ private:
   std::shared_ptr<MenuItem> revealItem_;
   std::shared_ptr<MenuItem> copyItem_;
   std::shared_ptr<MenuItem> loginItem_;
+  std::shared_ptr<MenuItem> dropsItem_;
+  std::shared_ptr<MenuItem> pinnedItem_;
+  std::shared_ptr<MenuItem> hoverItem_;
 };
 
 } // namespace tallowmere

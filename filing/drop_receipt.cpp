@@ -4,6 +4,7 @@
 #include "filing/messages.h"
 #include "platform/issue.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -45,7 +46,56 @@ PinnedFolder pinEntry(FileSystem& fs, const PinnedFolder& folder, const std::str
   }
 }
 
+// FNV-1a over the bytes, each field fixed in width, so that no two keys or versions run into
+// each other; then a final mix, since FNV's low bits alone spread poorly.
+class Hash {
+public:
+  void bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+      value_ = (value_ ^ p[i]) * 0x100000001b3ull;
+  }
+  template <class T> void field(T v) {
+    for (std::size_t i = 0; i < sizeof v; ++i) {
+      const auto byte = static_cast<unsigned char>(static_cast<std::uint64_t>(v) >> (8 * i));
+      bytes(&byte, 1);
+    }
+  }
+  std::uint64_t value() const {
+    std::uint64_t z = value_ + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+
+private:
+  std::uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
 } // namespace
+
+DropReceipt::Digest DropReceipt::digest(const Snapshot& snapshot) {
+  Digest result;
+  result.reserve(snapshot.size());
+  for (const auto& [key, version] : snapshot) {
+    Hash hash;
+    hash.field(key.size());
+    hash.bytes(key.data(), key.size());
+    hash.field(version.kind);
+    hash.field(version.identity.device);
+    hash.field(version.identity.node);
+    hash.field(version.identity.created);
+    hash.field(version.identity.nanos);
+    hash.field(version.size);
+    hash.field(version.modified);
+    hash.field(version.modifiedNS);
+    hash.field(version.changed);
+    hash.field(version.changedNS);
+    result.push_back(hash.value());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
 
 DropReceipt::Snapshot DropReceipt::snapshot(FileSystem& fs, const Url& folder) {
   std::optional<PinnedFolder> pinned;
@@ -107,7 +157,9 @@ std::optional<Url> DropReceipt::undo(FileSystem& fs, const TrashAction& trash) c
     } catch (const std::system_error&) {
       throw Issue(message::missing);
     }
-    if (pinned != version_.identity || snapshot(fs, *copy) != children_)
+    if (pinned != version_.identity) throw Issue(message::copyChanged);
+    const Snapshot inside = snapshot(fs, *copy);
+    if (digest_ ? digest(inside) != *digest_ : inside != children_)
       throw Issue(message::copyChanged);
   }
   trash(output_);

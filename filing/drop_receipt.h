@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tallowmere {
 
@@ -48,6 +49,12 @@ public:
 
   // Relative path bytes ("/Notes/a.txt") to the version of every entry below a folder.
   using Snapshot = std::unordered_map<std::string, Version>;
+  // A snapshot kept small, as a receipt outlives the program: one 64-bit hash of each entry's
+  // key and version, sorted. Equal snapshots have equal digests; unequal ones differ but for a
+  // collision of 64-bit hashes.
+  using Digest = std::vector<std::uint64_t>;
+  static Digest digest(const Snapshot& snapshot);
+
   // Moves a location to the Trash, or throws.
   using TrashAction = std::function<void(const Url&)>;
 
@@ -67,6 +74,9 @@ private:
   DropReceipt(Url source, Url output, bool moved, Version version, Snapshot children)
       : source_(std::move(source)), output_(std::move(output)), moved_(moved), version_(version),
         children_(std::move(children)) {}
+  DropReceipt(Url source, Url output, bool moved, Version version, Digest children)
+      : source_(std::move(source)), output_(std::move(output)), moved_(moved), version_(version),
+        digest_(std::move(children)) {}
 
   // Every entry below the folder, hidden ones included, links recorded and never entered.
   static Snapshot snapshot(FileSystem& fs, const Url& folder);
@@ -78,6 +88,8 @@ private:
   bool moved_ = false;
   Version version_;
   Snapshot children_;
+  // In place of children_ in a receipt made again from its digest.
+  std::optional<Digest> digest_;
 };
 
 } // namespace tallowmere

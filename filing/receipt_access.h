@@ -11,6 +11,13 @@ struct ReceiptAccess {
                           DropReceipt::Snapshot children) {
     return DropReceipt(std::move(source), std::move(output), moved, version, std::move(children));
   }
+  static DropReceipt make(Url source, Url output, bool moved, DropReceipt::Version version,
+                          DropReceipt::Digest children) {
+    return DropReceipt(std::move(source), std::move(output), moved, version, std::move(children));
+  }
+  static const std::optional<DropReceipt::Digest>& digest(const DropReceipt& receipt) {
+    return receipt.digest_;
+  }
   static DropReceipt::Snapshot snapshot(FileSystem& fs, const Url& folder) {
     return DropReceipt::snapshot(fs, folder);
   }

@@ -102,7 +102,7 @@ void FinderProbe::tick() {
     return;
   }
   if (asking_ || gesture_ == Gesture::asked) return;
-  if (now - stableSince_ < (fast ? fastPause : slowPause)) return;
+  if (now - stableSince_ < (fast ? fastPause : slowPause) * restScale) return;
 
   const auto application = desktop_.frontmost();
   if (!application || !isServed(application->identifier)) return;

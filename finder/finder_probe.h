@@ -114,6 +114,9 @@ public:
   std::function<bool()> occupied = [] { return false; };
   // The shorter pause before a hit test.
   bool fast = true;
+  // How much longer (or shorter) than the pause above the pointer must rest: the user's hover
+  // delay.
+  double restScale = 1;
 };
 
 } // namespace tallowmere

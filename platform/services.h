@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,6 +79,23 @@ public:
   virtual void setBoolDefault(const std::string& key, bool value) = 0;
   // Removes the setting, as setBoolDefault stores one.
   virtual void removeDefault(const std::string& key) = 0;
+  // The text setting stored under key, any bytes; none when absent, unreadable or no text.
+  // Main thread.
+  virtual std::optional<std::string> textDefault(const std::string& key) = 0;
+  // Stores it as setBoolDefault does.
+  virtual void setTextDefault(const std::string& key, const std::string& value) = 0;
+  // The list of texts stored under key, in its order; empty when absent, unreadable or no
+  // list. Main thread.
+  virtual std::vector<std::string> listDefault(const std::string& key) = 0;
+  // Stores it as setBoolDefault does; an empty list removes the setting.
+  virtual void setListDefault(const std::string& key, const std::vector<std::string>& values) = 0;
+  // The program's state file of this name (one word), as writeState last left it; none when
+  // absent, and when it is no regular file of at most `limit` bytes or cannot be read, the
+  // first such refusal told on standard error. Any thread.
+  virtual std::optional<std::string> readState(const std::string& name, std::size_t limit) = 0;
+  // Replaces the state file whole, never leaving half of it, even after a crash; throws
+  // std::system_error when it cannot, and the file stays as it was. Any thread.
+  virtual void writeState(const std::string& name, const std::string& contents) = 0;
   // The path of the running program itself. Any thread.
   virtual std::string programPath() = 0;
   // Whether the volume holding the path is mounted read-only; none when that cannot be

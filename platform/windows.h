@@ -57,6 +57,12 @@ public:
   // A hidden window whose content is this size; throws std::system_error when the
   // windowing system refuses.
   virtual std::unique_ptr<Window> makeWindow(Size contentSize, const WindowStyle& style) = 0;
+  // Asks the user for a folder in the desktop's folder chooser with this title, without
+  // waiting: `chosen` hears the folder's absolute path, or none when the user cancelled or no
+  // chooser could be shown. One at a time: asking again while one is up brings it to the front
+  // and the new request is dropped (its `chosen` hears none).
+  virtual void chooseFolder(const std::string& title,
+                            std::function<void(std::optional<std::string>)> chosen) = 0;
 };
 
 } // namespace tallowmere

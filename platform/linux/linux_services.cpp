@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -60,6 +62,39 @@ std::optional<std::string> LinuxServices::configFolder() {
   if (auto set = variable("XDG_CONFIG_HOME"); set && set->starts_with('/')) return set;
   if (const auto home = homeFolder()) return *home + "/.config";
   return std::nullopt;
+}
+
+std::optional<std::string> LinuxServices::stateFile(const std::string& name) {
+  if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
+      name == "." || name == "..")
+    return std::nullopt;
+  std::string base;
+  if (auto set = variable("XDG_STATE_HOME"); set && set->starts_with('/'))
+    base = *set;
+  else if (const auto home = homeFolder())
+    base = *home + "/.local/state";
+  else
+    return std::nullopt;
+  return base + "/tallowmere/" + name;
+}
+
+std::optional<std::string> LinuxServices::readState(const std::string& name, std::size_t limit) {
+  const auto file = stateFile(name);
+  if (!file) return std::nullopt;
+  return readConfiguration(*file, stateRefused_, limit);
+}
+
+void LinuxServices::writeState(const std::string& name, const std::string& contents) {
+  const auto file = stateFile(name);
+  if (!file)
+    throw std::system_error(ENOENT, std::generic_category(), "no state folder for " + name);
+  const std::string folder = file->substr(0, file->rfind('/'));
+  std::error_code made;
+  std::filesystem::create_directories(folder.substr(0, folder.rfind('/')), made);
+  // The program's own folder is the user's alone: what was filed where is nobody else's.
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::system_error(errno, std::generic_category(), folder);
+  replaceFile(*file, contents);
 }
 
 std::optional<std::string> LinuxServices::userFolder(UserFolder folder) {

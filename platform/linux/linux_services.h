@@ -50,6 +50,21 @@ public:
   bool boolDefault(const std::string& key) override { return settings_.value(key); }
   void setBoolDefault(const std::string& key, bool value) override { settings_.set(key, value); }
   void removeDefault(const std::string& key) override { settings_.remove(key); }
+  std::optional<std::string> textDefault(const std::string& key) override {
+    return settings_.text(key);
+  }
+  void setTextDefault(const std::string& key, const std::string& value) override {
+    settings_.setText(key, value);
+  }
+  std::vector<std::string> listDefault(const std::string& key) override {
+    return settings_.list(key);
+  }
+  void setListDefault(const std::string& key, const std::vector<std::string>& values) override {
+    settings_.setList(key, values);
+  }
+  // In $XDG_STATE_HOME/tallowmere (by default ~/.local/state/tallowmere), owner-only.
+  std::optional<std::string> readState(const std::string& name, std::size_t limit) override;
+  void writeState(const std::string& name, const std::string& contents) override;
   std::string programPath() override { return executable(); }
   std::optional<bool> readOnlyVolume(const std::string& path) override;
   void terminate() override;
@@ -92,6 +107,8 @@ private:
   std::optional<std::string> configFolder();
   std::string executable() const;
   std::string searchPath() const;
+  // The path of the state file; none without a home folder or for a name that is no word.
+  std::optional<std::string> stateFile(const std::string& name);
   // The user's own autostart entry; none without a configuration folder.
   std::optional<std::string> autostartFile();
   // Whether an entry of the system's autostart folders starts the program.
@@ -102,6 +119,8 @@ private:
   SettingsFile settings_;
   // Whether a refused user-dirs.dirs file was told of.
   std::atomic<bool> userDirsRefused_{false};
+  // Whether a refused state file was told of.
+  std::atomic<bool> stateRefused_{false};
   // Whether a refused autostart entry was told of.
   std::atomic<bool> autostartRefused_{false};
 };

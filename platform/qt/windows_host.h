@@ -15,6 +15,10 @@ class QtWindows final : public Windows {
 public:
   QtWindows();
   std::unique_ptr<Window> makeWindow(Size contentSize, const WindowStyle& style) override;
+  // The toolkit's folder dialog, which goes through the desktop's portal where the session
+  // asks for one.
+  void chooseFolder(const std::string& title,
+                    std::function<void(std::optional<std::string>)> chosen) override;
 };
 
 // What the window shows now, drawn afresh at one pixel per point; the window must have been

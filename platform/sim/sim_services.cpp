@@ -74,8 +74,58 @@ void SimServices::setBoolDefault(const std::string& key, bool value) {
 }
 
 void SimServices::removeDefault(const std::string& key) {
-  if (defaults_.erase(key) != 0 && !storable_)
-    throw std::system_error(EROFS, std::generic_category(), "settings");
+  const bool removed = defaults_.erase(key) + texts_.erase(key) + lists_.erase(key) != 0;
+  if (removed && !storable_) throw std::system_error(EROFS, std::generic_category(), "settings");
+}
+
+std::optional<std::string> SimServices::textDefault(const std::string& key) {
+  const auto found = texts_.find(key);
+  if (found == texts_.end()) return std::nullopt;
+  return found->second;
+}
+
+void SimServices::setTextDefault(const std::string& key, const std::string& value) {
+  texts_[key] = value;
+  if (!storable_) throw std::system_error(EROFS, std::generic_category(), "settings");
+}
+
+std::vector<std::string> SimServices::listDefault(const std::string& key) {
+  const auto found = lists_.find(key);
+  if (found == lists_.end()) return {};
+  return found->second;
+}
+
+void SimServices::setListDefault(const std::string& key, const std::vector<std::string>& values) {
+  if (values.empty())
+    lists_.erase(key);
+  else
+    lists_[key] = values;
+  if (!storable_) throw std::system_error(EROFS, std::generic_category(), "settings");
+}
+
+std::optional<std::string> SimServices::readState(const std::string& name, std::size_t limit) {
+  const auto found = states_.find(name);
+  if (found == states_.end() || found->second.size() > limit) return std::nullopt;
+  return found->second;
+}
+
+void SimServices::writeState(const std::string& name, const std::string& contents) {
+  if (!storable_) throw std::system_error(EROFS, std::generic_category(), name);
+  states_[name] = contents;
+  ++stateWrites_;
+}
+
+std::optional<std::string> SimServices::stateFile(const std::string& name) const {
+  const auto found = states_.find(name);
+  if (found == states_.end()) return std::nullopt;
+  return found->second;
+}
+
+void SimServices::setStateFile(const std::string& name, std::optional<std::string> contents) {
+  if (contents)
+    states_[name] = std::move(*contents);
+  else
+    states_.erase(name);
 }
 
 void SimServices::setStartsAtLogin(bool start) {

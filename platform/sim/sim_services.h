@@ -40,6 +40,15 @@ public:
   bool boolDefault(const std::string& key) override;
   void setBoolDefault(const std::string& key, bool value) override;
   void removeDefault(const std::string& key) override;
+  std::optional<std::string> textDefault(const std::string& key) override;
+  void setTextDefault(const std::string& key, const std::string& value) override;
+  std::vector<std::string> listDefault(const std::string& key) override;
+  void setListDefault(const std::string& key, const std::vector<std::string>& values) override;
+  // Kept in memory for the life of these services, as a session's files outlive the program;
+  // none over the limit.
+  std::optional<std::string> readState(const std::string& name, std::size_t limit) override;
+  // Throws while the settings cannot be stored, and then keeps the file as it was.
+  void writeState(const std::string& name, const std::string& contents) override;
   std::string programPath() override { return programPath_; }
   std::optional<bool> readOnlyVolume(const std::string& path) override;
   void terminate() override { ++terminations_; }
@@ -103,6 +112,14 @@ public:
   // for the run and throws std::system_error.
   void setStorable(bool storable) { storable_ = storable; }
   const std::map<std::string, bool>& defaults() const { return defaults_; }
+  const std::map<std::string, std::string>& textDefaults() const { return texts_; }
+  const std::map<std::string, std::vector<std::string>>& listDefaults() const { return lists_; }
+  // The state file's contents; none when there is none.
+  std::optional<std::string> stateFile(const std::string& name) const;
+  // Puts these contents in its place, or removes it (none), as another program might.
+  void setStateFile(const std::string& name, std::optional<std::string> contents);
+  // How many times a state file was written.
+  std::size_t stateWrites() const { return stateWrites_; }
   // Each change of the login entry that was asked for: true for a write, false for a removal.
   const std::vector<bool>& loginChanges() const { return loginChanges_; }
 
@@ -133,6 +150,10 @@ private:
   std::vector<std::string> opened_;
   std::vector<Alert> alerts_;
   std::map<std::string, bool> defaults_;
+  std::map<std::string, std::string> texts_;
+  std::map<std::string, std::vector<std::string>> lists_;
+  std::map<std::string, std::string> states_;
+  std::size_t stateWrites_ = 0;
   bool storable_ = true;
   std::string programPath_ = "/usr/bin/tallowmere";
   std::optional<bool> readOnly_ = false;

@@ -48,4 +48,20 @@ SimWindows::SimWindow* SimWindows::key() const {
   return key_ != nullptr && key_->visible() ? key_ : nullptr;
 }
 
+void SimWindows::chooseFolder(const std::string& title,
+                              std::function<void(std::optional<std::string>)> chosen) {
+  if (chosen_) {
+    if (chosen) chosen(std::nullopt);
+    return;
+  }
+  chooserTitle_ = title;
+  chosen_ = std::move(chosen);
+}
+
+void SimWindows::answerChooser(std::optional<std::string> folder) {
+  auto chosen = std::move(chosen_);
+  chosen_ = nullptr;
+  if (chosen) chosen(std::move(folder));
+}
+
 } // namespace tallowmere

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ public:
 
   std::unique_ptr<Window> makeWindow(Size contentSize, const WindowStyle& style) override;
 
+  void chooseFolder(const std::string& title,
+                    std::function<void(std::optional<std::string>)> chosen) override;
+  // Whether a folder chooser is up, and its title.
+  bool choosing() const { return static_cast<bool>(chosen_); }
+  const std::string& chooserTitle() const { return chooserTitle_; }
+  // The user picks this folder in the chooser that is up, or cancels it (none).
+  void answerChooser(std::optional<std::string> folder);
+
   // Live windows, in the order they were made.
   const std::vector<SimWindow*>& windows() const { return live_; }
   std::size_t made() const { return made_; }
@@ -78,6 +87,8 @@ private:
   std::vector<SimWindow*> live_;
   SimWindow* key_ = nullptr;
   std::size_t made_ = 0;
+  std::function<void(std::optional<std::string>)> chosen_;
+  std::string chooserTitle_;
 };
 
 } // namespace tallowmere

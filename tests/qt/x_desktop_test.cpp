@@ -118,15 +118,17 @@ public:
   bool held = false;
 };
 
-// The program on the real desktop, its settings in a fresh folder.
+// The program on the real desktop, its settings and state in a fresh folder.
 struct XProgram : ::testing::Test {
   TemporaryFolder folder;
   std::string config = folder.path() + "/config";
+  std::string state = folder.path() + "/state";
   QtLoop loop;
   HandDesktop desktop;
   UntrustedElementTree tree;
   RecordingServices services{[this](const std::string& name) -> std::optional<std::string> {
                                if (name == "XDG_CONFIG_HOME") return config;
+                               if (name == "XDG_STATE_HOME") return state;
                                const char* value = std::getenv(name.c_str());
                                return value ? std::optional<std::string>(value) : std::nullopt;
                              },

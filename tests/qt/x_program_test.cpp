@@ -43,9 +43,9 @@ TEST(XProgramProcess, StartsInTheTrayAndItsMenusQuitEndsIt) {
   TemporaryFolder folder;
   // Leaks are checked in-process; the program's exit status must not carry those of the
   // graphics drivers that its windows load and unload.
-  const auto program =
-      Child::spawn({TALLOWMERE_PROGRAM}, {"XDG_CONFIG_HOME=" + folder.path(), "QT_QPA_PLATFORM=xcb",
-                                          "ASAN_OPTIONS=detect_leaks=0"});
+  const auto program = Child::spawn(
+      {TALLOWMERE_PROGRAM}, {"XDG_CONFIG_HOME=" + folder.path(), "XDG_STATE_HOME=" + folder.path(),
+                             "QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_TRUE(program);
   std::optional<std::pair<int, int>> icon;
   ASSERT_TRUE(
