@@ -101,8 +101,8 @@ std::uint64_t createTree(const std::string& tree, const std::string& into, unsig
 std::uint64_t copyRange(const std::string& file, const std::string& into) {
   const auto from = openAt(AT_FDCWD, file.c_str(), O_RDONLY);
   const auto destination = openFolder(AT_FDCWD, into.c_str());
-  const auto to = openAt(destination.get(), baseName(file).c_str(), O_WRONLY | O_CREAT | O_EXCL,
-                         0644);
+  const auto to =
+      openAt(destination.get(), baseName(file).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   std::uint64_t total = 0;
   for (;;) {
     const ssize_t copied = ::copy_file_range(from.get(), nullptr, to.get(), nullptr, 1 << 30, 0);
