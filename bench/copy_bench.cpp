@@ -82,7 +82,7 @@ std::vector<Contender> copiers(const CopySite& site, bool file) {
 }
 
 void registerCopy(const char* kind, const std::string& size, const std::string& title,
-                  Source source, int rounds) {
+                  Source source, int rounds, bool coldIsLong = false) {
   for (const bool cold : {false, true}) {
     Case copy;
     copy.name = caseName(kind, size, cold);
@@ -90,6 +90,7 @@ void registerCopy(const char* kind, const std::string& size, const std::string& 
     copy.cold = cold;
     copy.rounds = rounds;
     copy.warmUp = false;
+    copy.longOnly = cold && coldIsLong;
     copy.contenders = [source] { return copiers(copySite(source), source == Source::largeFile); };
     copy.settled = scratchFolder();
     registerCase(std::move(copy));
@@ -106,7 +107,7 @@ void registerCopyCases() {
   registerCopy("copy_empty_files", std::to_string(emptyTreeFiles),
                "Copy of " + grouped(emptyTreeFiles) + " empty files in " +
                    grouped(emptyTreeFolders) + " folders",
-               Source::emptyFiles, 3);
+               Source::emptyFiles, 3, true);
   registerCopy("copy_large_file", "1GiB", "Copy of one 1 GiB file", Source::largeFile, 3);
 }
 

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tallowmere::bench {
@@ -142,6 +146,34 @@ void removeAll(const std::string& path) {
 }
 
 void emptyFolder(const std::string& path) {
+  // A copy of a tree of thousands of folders goes away several folders at a time.
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    if (entry.is_directory() && !entry.is_symlink()) {
+      for (const auto& inner : std::filesystem::directory_iterator(entry.path()))
+        left.push_back(inner.path());
+    }
+  }
+  std::atomic<std::size_t> next{0};
+  std::mutex failing;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < left.size(); i = next++) {
+      try {
+        std::filesystem::remove_all(left[i]);
+      } catch (...) {
+        const std::lock_guard lock(failing);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < 8; ++i)
+    helpers.emplace_back(work);
+  work();
+  for (auto& helper : helpers)
+    helper.join();
+  if (failure) std::rethrow_exception(failure);
   for (const auto& entry : std::filesystem::directory_iterator(path))
     std::filesystem::remove_all(entry.path());
 }

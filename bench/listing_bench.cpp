@@ -53,7 +53,10 @@ void registerListingCases() {
       listing.name = caseName("listing", entries, cold);
       listing.title = "Listing of " + grouped(entries) + " mixed names";
       listing.cold = cold;
-      listing.rounds = cold ? 3 : (entries >= 1'000'000 ? 5 : 7);
+      const bool large = entries >= 1'000'000;
+      listing.rounds = cold || large ? 3 : 7;
+      listing.warmUp = !large;
+      listing.longOnly = large && cold;
       listing.contenders = [entries] { return listers(listingFolder(entries)); };
       listing.settled = scratchFolder();
       registerCase(std::move(listing));

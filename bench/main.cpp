@@ -1,6 +1,7 @@
 #include "bench/filing_cases.h"
 #include "bench/measured_process.h"
 #include "bench/page_cache.h"
+#include "bench/side_by_side.h"
 #include "bench/summary_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -14,11 +15,13 @@ int main(int argc, char** argv) {
   try {
     // Before anything else, while this process is small.
     bench::startProcessProbe();
-    // Our own option, taken out before the library reads the rest.
+    // Our own options, taken out before the library reads the rest.
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
       if (std::string_view(argv[i]) == "--warm-only")
         bench::refuseCold("asked for warm runs only (--warm-only)");
+      else if (std::string_view(argv[i]) == "--long")
+        bench::includeLongCases();
       else
         argv[kept++] = argv[i];
     }

@@ -12,6 +12,13 @@
 namespace tallowmere::bench {
 namespace {
 
+bool longCases = false;
+
+std::vector<std::string>& leftOut() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 std::vector<Measured>& measured() {
   static std::vector<Measured> cases;
   return cases;
@@ -64,8 +71,20 @@ Measured runRounds(const Case& measuring, const std::vector<Contender>& contende
 
 } // namespace
 
+void includeLongCases() {
+  longCases = true;
+}
+
+const std::vector<std::string>& leftOutCases() {
+  return leftOut();
+}
+
 void registerCase(Case measuring) {
   if (measuring.cold && coldUnavailable()) return;
+  if (measuring.longOnly && !longCases) {
+    leftOut().push_back(measuring.name);
+    return;
+  }
   const std::string name = measuring.name;
   benchmark::RegisterBenchmark(name.c_str(),
                                [measuring](benchmark::State& state) {

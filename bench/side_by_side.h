@@ -46,6 +46,8 @@ struct Case {
   // A whole untimed round first; where a run takes seconds, the primers alone warm the
   // programs, the fixture being warm from its making.
   bool warmUp = true;
+  // Runs for minutes on a busy machine: registered only when the long cases are asked for.
+  bool longOnly = false;
   // Builds its fixtures when it first runs, so that a filtered run makes only its own.
   std::function<std::vector<Contender>()> contenders;
   // A path on the file system that the case writes to, settled before every run.
@@ -56,6 +58,11 @@ struct Case {
 // by one place each round, so that a burst of other work on the machine falls on all alike.
 // The benchmark's time is our median. A cold case is left out where cold runs cannot be had.
 void registerCase(Case measured);
+
+// From now on the long cases are registered as well.
+void includeLongCases();
+// The long cases that were not registered.
+const std::vector<std::string>& leftOutCases();
 
 // The cases that ran, in their order.
 const std::vector<Measured>& measuredCases();

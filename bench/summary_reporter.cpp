@@ -129,6 +129,12 @@ void SummaryReporter::printSummary(std::ostream& out) const {
   else
     out << "Cold runs: sync and drop_caches (page, dentry and inode caches) before each run, "
            "then the program\nrun once on a tiny tree, so that only the fixture is cold.\n";
+  if (!leftOutCases().empty()) {
+    out << "Left out, as they take minutes (bench/run --long runs them):";
+    for (const auto& name : leftOutCases())
+      out << ' ' << name;
+    out << ".\n";
+  }
   out << "Threads: our copy on " << driver::copyThreads() << ", the copy floors on "
       << driver::parallelCopyThreads() << " (min(8, cores)); our snapshot and its floor on "
       << driver::snapshotThreads() << ".\n";
