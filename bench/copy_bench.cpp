@@ -88,7 +88,7 @@ void registerCopy(const char* kind, const std::string& size, const std::string& 
     copy.name = caseName(kind, size, cold);
     copy.title = title;
     copy.cold = cold;
-    copy.rounds = rounds;
+    copy.rounds = cold ? 3 : rounds;
     copy.warmUp = false;
     copy.longOnly = cold && coldIsLong;
     copy.contenders = [source] { return copiers(copySite(source), source == Source::largeFile); };

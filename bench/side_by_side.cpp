@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace tallowmere::bench {
@@ -86,25 +87,29 @@ void registerCase(Case measuring) {
     return;
   }
   const std::string name = measuring.name;
-  benchmark::RegisterBenchmark(name.c_str(),
-                               [measuring](benchmark::State& state) {
-                                 try {
-                                   const auto contenders = measuring.contenders();
-                                   Measured result = runRounds(measuring, contenders);
-                                   double oursSeconds = 0;
-                                   for (const auto& figure : result.figures) {
-                                     if (figure.role == Role::ours) {
-                                       oursSeconds = figure.seconds;
-                                       break;
-                                     }
-                                   }
-                                   for (auto _ : state)
-                                     state.SetIterationTime(oursSeconds);
-                                   measured().push_back(std::move(result));
-                                 } catch (const std::exception& error) {
-                                   state.SkipWithError(error.what());
-                                 }
-                               })
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [measuring](benchmark::State& state) {
+        try {
+          const auto started = std::chrono::steady_clock::now();
+          const auto contenders = measuring.contenders();
+          Measured result = runRounds(measuring, contenders);
+          result.took =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+          double oursSeconds = 0;
+          for (const auto& figure : result.figures) {
+            if (figure.role == Role::ours) {
+              oursSeconds = figure.seconds;
+              break;
+            }
+          }
+          for (auto _ : state)
+            state.SetIterationTime(oursSeconds);
+          measured().push_back(std::move(result));
+        } catch (const std::exception& error) {
+          state.SkipWithError(error.what());
+        }
+      })
       ->Iterations(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);

@@ -36,6 +36,7 @@ struct Measured {
   bool cold = false;
   int rounds = 0;
   std::vector<Figure> figures;
+  double took = 0; // seconds of the whole case: fixture, rounds and cleanups
 };
 
 struct Case {

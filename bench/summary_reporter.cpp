@@ -49,7 +49,8 @@ bool colourTerminal() {
 
 void printCase(std::ostream& out, const Measured& measured) {
   out << "\n  " << measured.title << ", " << (measured.cold ? "cold" : "warm") << " ("
-      << measured.name << ", median of " << measured.rounds << ")\n";
+      << measured.name << ", median of " << measured.rounds << ", "
+      << format("%.0f s", measured.took) << " in all)\n";
   double oursSeconds = NAN;
   for (const auto& figure : measured.figures) {
     if (figure.role == Role::ours) {
