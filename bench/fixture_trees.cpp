@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tallowmere::bench {
@@ -38,14 +42,6 @@ void writeAll(int fd, const char* data, std::size_t size) {
   }
 }
 
-// index -> (word, a, b) is one to one, so every name differs.
-std::string numberedName(std::size_t index, const std::vector<const char*>& words,
-                         const char* middle, const char* extension) {
-  const std::size_t rest = index / words.size();
-  return std::string(words[index % words.size()]) + " " + std::to_string(rest % 100) + " " +
-         middle + " " + std::to_string(rest / 100) + extension;
-}
-
 std::string smallFileText(std::size_t index) {
   std::string text;
   const std::size_t size = 200 + index * 37 % 300;
@@ -57,38 +53,60 @@ std::string smallFileText(std::size_t index) {
 
 } // namespace
 
-void makeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) != 0) throwErrno();
+std::string mixedName(std::size_t index, bool folder) {
+  // Distinct as bytes, none a prefix of another followed by its separator: the word tells
+  // index % 16, the two numbers the rest.
+  static constexpr const char* words[16] = {"Report",
+                                            "report",
+                                            "Caf\xc3\xa9",
+                                            "Cafe\xcc\x81",
+                                            "\xc3\x9c"
+                                            "ber",
+                                            "U\xcc\x88"
+                                            "ber",
+                                            "na\xc3\xafve",
+                                            "IMG",
+                                            "img",
+                                            "R\xc3\xa9sum\xc3\xa9",
+                                            "ZO\xc3\x8b",
+                                            "\xc3\x85ngstr\xc3\xb6m",
+                                            "Track",
+                                            "pi\xc3\xb1"
+                                            "ata",
+                                            "E\xcc\x81"
+                                            "cole",
+                                            "scan"};
+  static constexpr const char* separators[4] = {" ", "_", "-", " - "};
+  static constexpr const char* extensions[4] = {".txt", ".pdf", ".JPG", ".tar.gz"};
+  const std::size_t word = index % 16;
+  const std::size_t rest = index / 16;
+  std::string name = std::string(words[word]) + separators[word % 4] + std::to_string(rest % 1000) +
+                     " (" + std::to_string(rest / 1000) + ")";
+  if (!folder) name += extensions[(word + rest) % 4];
+  return name;
 }
 
-void makeNumberedEntries(const std::string& folder, std::size_t folders, std::size_t files) {
-  const std::vector<const char*> folderWords{"Project", "Volume", "Season", "Album", "Client"};
-  const std::vector<const char*> fileWords{"Report", "Invoice", "Chapter", "Photo",
-                                           "Track",  "Scan",    "Minutes", "Letter"};
-  const auto at = openFolder(folder);
-  for (std::size_t i = 0; i < folders; ++i) {
-    if (::mkdirat(at.get(), numberedName(i, folderWords, "disc", "").c_str(), 0755) != 0)
-      throwErrno();
-  }
-  for (std::size_t i = 0; i < files; ++i)
-    createFile(at.get(), numberedName(i, fileWords, "draft", ".txt"));
+void makeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) != 0) throwErrno();
 }
 
 void makeEmptyFiles(const std::string& folder, std::size_t count) {
   const auto at = openFolder(folder);
   for (std::size_t i = 0; i < count; ++i)
-    createFile(at.get(), "File " + std::to_string(i));
+    createFile(at.get(), mixedName(i));
 }
 
-void makeTree(const std::string& path, std::size_t folders, std::size_t filesPerFolder) {
+void makeTree(const std::string& path, std::size_t folders, std::size_t filesPerFolder,
+              bool empty) {
   makeFolder(path);
   for (std::size_t f = 0; f < folders; ++f) {
-    const std::string folder = path + "/Folder " + std::to_string(f);
+    const std::string folder = path + "/" + mixedName(f, true);
     makeFolder(folder);
     const auto at = openFolder(folder);
     for (std::size_t i = 0; i < filesPerFolder; ++i) {
+      const auto file = createFile(at.get(), mixedName(i));
+      if (empty) continue;
       const std::string text = smallFileText(f * filesPerFolder + i);
-      const auto file = createFile(at.get(), "Note " + std::to_string(i) + ".txt");
       writeAll(file.get(), text.data(), text.size());
     }
   }
@@ -125,6 +143,39 @@ void settle(const std::string& path) {
 
 void removeAll(const std::string& path) {
   std::filesystem::remove_all(path);
+}
+
+void emptyFolder(const std::string& path) {
+  // A copy of a tree of thousands of folders goes away several folders at a time.
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    if (entry.is_directory() && !entry.is_symlink()) {
+      for (const auto& inner : std::filesystem::directory_iterator(entry.path()))
+        left.push_back(inner.path());
+    }
+  }
+  std::atomic<std::size_t> next{0};
+  std::mutex failing;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    for (std::size_t i = next++; i < left.size(); i = next++) {
+      try {
+        std::filesystem::remove_all(left[i]);
+      } catch (...) {
+        const std::lock_guard lock(failing);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < 8; ++i)
+    helpers.emplace_back(work);
+  work();
+  for (auto& helper : helpers)
+    helper.join();
+  if (failure) std::rethrow_exception(failure);
+  for (const auto& entry : std::filesystem::directory_iterator(path))
+    std::filesystem::remove_all(entry.path());
 }
 
 } // namespace tallowmere::bench

@@ -1,74 +1,67 @@
+#include "bench/filing_cases.h"
 #include "bench/fixture_trees.h"
-#include "bench/guarded.h"
-#include "bench/heap_peak.h"
 #include "bench/measurements.h"
-#include "bench/peer_process.h"
 #include "bench/scratch_folder.h"
-#include "filing/listing.h"
-#include "platform/posix/posix_file_system.h"
+#include "bench/shared_fixtures.h"
+#include "bench/side_by_side.h"
 
-#include <benchmark/benchmark.h>
-
-#include <stdexcept>
+#include <map>
 
 namespace tallowmere::bench {
 namespace {
 
-const std::string& listingFolder() {
-  static const std::string folder = [] {
-    const std::string path = scratchFolder() + "/Listing";
-    makeFolder(path);
-    makeNumberedEntries(path, listingFolders, listingEntries - listingFolders);
-    settle(path);
-    return path;
-  }();
-  return folder;
+// Files only: every name is listed by every contender, whatever a listing leaves out of a
+// folder that has subfolders.
+const std::string& listingFolder(std::size_t entries) {
+  static std::map<std::size_t, std::string> made;
+  if (const auto found = made.find(entries); found != made.end()) return found->second;
+  const std::string path = scratchPath("Listing of " + std::to_string(entries));
+  makeEmptyFiles(path, entries);
+  settle(path);
+  return made.emplace(entries, path).first->second;
 }
 
-void readListing(benchmark::State& state) {
-  PosixFileSystem fs;
-  const Url folder = Url::file(listingFolder(), true);
-  Listing::read(fs, folder); // warm, as the peer is
-  for (auto _ : state)
-    benchmark::DoNotOptimize(Listing::read(fs, folder));
-
-  // Counted once, apart, so that the timed reads pay nothing for the counting.
-  std::size_t peak = 0;
-  {
-    const HeapPeak heap;
-    const Listing listing = Listing::read(fs, folder);
-    peak = heap.bytes();
-    if (listing.folders.size() != listingFolders ||
-        listing.files.size() != listingEntries - listingFolders)
-      throw std::runtime_error("Listing::read missed entries of the fixture");
-  }
-  state.counters[peakHeapCounter] = benchmark::Counter(
-      static_cast<double>(peak), benchmark::Counter::kDefaults, benchmark::Counter::OneK::kIs1024);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * listingEntries));
+std::vector<Contender> listers(const std::string& folder) {
+  const std::string& tiny = tinyTree();
+  const auto find = [](const std::string& at) {
+    return std::vector<std::string>{"find",      at,  "-mindepth", "1",
+                                    "-maxdepth", "1", "-printf",   "%f\\n"};
+  };
+  return {
+      {oursLabel,
+       Role::ours,
+       {driverProgram(), "list", folder},
+       {driverProgram(), "list", tiny},
+       {}},
+      {lsVersion, Role::peer, {"ls", "-1v", folder}, {"ls", "-1v", tiny}, {}},
+      {lsPlain, Role::peer, {"ls", "-1", folder}, {"ls", "-1", tiny}, {}},
+      {findPrintf, Role::peer, find(folder), find(tiny), {}},
+      {floorGetdents,
+       Role::floor,
+       {floorProgram(), "getdents", folder},
+       {floorProgram(), "getdents", tiny},
+       {}},
+  };
 }
-
-void listWithPeer(benchmark::State& state) {
-  const std::vector<std::string> command{"ls", "-1v", listingFolder()};
-  runPeer(command);
-  for (auto _ : state)
-    runPeer(command);
-  state.counters[maxRssCounter] =
-      benchmark::Counter(static_cast<double>(peerMaxRss(command)), benchmark::Counter::kDefaults,
-                         benchmark::Counter::OneK::kIs1024);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * listingEntries));
-}
-
-// Real time: the peer's work is done in another process, which no CPU clock of ours sees.
-BENCHMARK(guarded<readListing>)
-    ->Name(listingOurs)
-    ->UseRealTime()
-    ->MinTime(2)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(guarded<listWithPeer>)
-    ->Name(listingPeer)
-    ->UseRealTime()
-    ->MinTime(2)
-    ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+void registerListingCases() {
+  for (const std::size_t entries : listingSizes) {
+    for (const bool cold : {false, true}) {
+      Case listing;
+      listing.name = caseName("listing", entries, cold);
+      listing.title = "Listing of " + grouped(entries) + " mixed names";
+      listing.cold = cold;
+      const bool large = entries >= 1'000'000;
+      listing.rounds = cold || large ? 3 : 7;
+      listing.warmUp = !large;
+      listing.longOnly = large && cold;
+      listing.contenders = [entries] { return listers(listingFolder(entries)); };
+      listing.settled = scratchFolder();
+      registerCase(std::move(listing));
+    }
+  }
+}
+
 } // namespace tallowmere::bench

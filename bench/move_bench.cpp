@@ -1,66 +1,68 @@
+#include "bench/filing_cases.h"
 #include "bench/fixture_trees.h"
-#include "bench/guarded.h"
 #include "bench/measurements.h"
 #include "bench/scratch_folder.h"
-#include "filing/filing.h"
-#include "platform/linux/linux_services.h"
-#include "platform/posix/posix_file_system.h"
+#include "bench/shared_fixtures.h"
+#include "bench/side_by_side.h"
 
-#include <benchmark/benchmark.h>
-
+#include <cstdio>
 #include <map>
+
+#include "platform/system_error.h"
 
 namespace tallowmere::bench {
 namespace {
 
-// A folder of empty files that goes back and forth between two folders of one root.
-struct Shuttle {
-  Shuttle(const std::string& folder, const std::string& name)
-      : root(Url::file(folder, true)), sides{Url::file(folder + "/Left", true),
-                                             Url::file(folder + "/Right", true)},
-        item{sides[0].appendingFolder(name), sides[1].appendingFolder(name)} {}
-
-  Url root;
-  Url sides[2];
-  Url item[2];
-  int at = 0; // the side the folder is on
+// A folder of empty files that each run moves from Left to Right on one volume; the cleanup
+// renames it back.
+struct MoveSite {
+  std::string root;
+  std::string item;
+  std::string into;
+  std::string moved;
 };
 
-Shuttle& shuttle(std::size_t entries) {
-  static std::map<std::size_t, Shuttle> made;
+const MoveSite& moveSite(std::size_t entries) {
+  static std::map<std::size_t, MoveSite> made;
   if (const auto found = made.find(entries); found != made.end()) return found->second;
-  const std::string root = scratchFolder() + "/Moves " + std::to_string(entries);
+  MoveSite site;
+  site.root = scratchPath("Moves of " + std::to_string(entries));
   const std::string name = "Folder of " + std::to_string(entries);
-  makeFolder(root);
-  makeFolder(root + "/Left");
-  makeFolder(root + "/Right");
-  makeFolder(root + "/Left/" + name);
-  makeEmptyFiles(root + "/Left/" + name, entries);
-  settle(root);
-  return made.try_emplace(entries, root, name).first->second;
+  makeFolder(site.root + "/Left");
+  site.into = site.root + "/Right";
+  makeFolder(site.into);
+  site.item = site.root + "/Left/" + name;
+  site.moved = site.into + "/" + name;
+  makeFolder(site.item);
+  makeEmptyFiles(site.item, entries);
+  settle(site.root);
+  return made.emplace(entries, site).first->second;
 }
 
-void moveFolder(benchmark::State& state) {
-  PosixFileSystem fs{LinuxServices().homeFolder()};
-  Shuttle& folder = shuttle(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    const int to = 1 - folder.at;
-    Filing::transfer(fs, folder.item[folder.at], folder.sides[to], folder.root, true);
-    folder.at = to;
+std::vector<Contender> movers(const MoveSite& site) {
+  const auto back = [site] {
+    if (std::rename(site.moved.c_str(), site.item.c_str()) != 0) throwErrno();
+  };
+  return {
+      {oursLabel, Role::ours, {driverProgram(), "move", site.item, site.into, site.root}, {}, back},
+      {mvPlain, Role::peer, {"mv", site.item, site.into + "/"}, {}, back},
+      {floorRename, Role::floor, {floorProgram(), "rename", site.item, site.into}, {}, back},
+  };
+}
+
+} // namespace
+
+// Warm only: a rename reads and writes no more than a few blocks of metadata.
+void registerMoveCases() {
+  for (const std::size_t entries : {moveSmallEntries, moveLargeEntries}) {
+    Case move;
+    move.name = caseName("move", entries, false);
+    move.title = "Move of a folder of " + grouped(entries) + " entries on one volume";
+    move.rounds = 15;
+    move.contenders = [entries] { return movers(moveSite(entries)); };
+    move.settled = scratchFolder();
+    registerCase(std::move(move));
   }
 }
 
-// A move takes tens of microseconds, so a burst of other work on the machine shows; the
-// median of short repetitions shrugs it off.
-BENCHMARK(guarded<moveFolder>)
-    ->Name(moveOurs)
-    ->Arg(moveSmallEntries)
-    ->Arg(moveLargeEntries)
-    ->UseRealTime()
-    ->MinTime(0.2)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-
-} // namespace
 } // namespace tallowmere::bench

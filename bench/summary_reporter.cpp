@@ -1,6 +1,10 @@
 #include "bench/summary_reporter.h"
 
+#include "bench/driver/driver_calls.h"
+#include "bench/measured_process.h"
 #include "bench/measurements.h"
+#include "bench/page_cache.h"
+#include "bench/side_by_side.h"
 
 #include <unistd.h>
 
@@ -12,11 +16,6 @@
 namespace tallowmere::bench {
 namespace {
 
-std::string key(const benchmark::BenchmarkReporter::Run& run) {
-  const auto& name = run.run_name;
-  return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
-}
-
 std::string format(const char* pattern, double value) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, value);
@@ -26,37 +25,84 @@ std::string format(const char* pattern, double value) {
 std::string duration(double seconds) {
   if (seconds >= 1) return format("%.2f s", seconds);
   if (seconds >= 1e-3) return format("%.1f ms", seconds * 1e3);
-  if (seconds >= 1e-6) return format("%.1f us", seconds * 1e6);
-  return format("%.0f ns", seconds * 1e9);
+  return format("%.0f us", seconds * 1e6);
 }
 
 std::string mebibytes(double bytes) {
   return format("%.1f MiB", bytes / (1 << 20));
 }
 
-std::string grouped(std::size_t count) {
-  const std::string digits = std::to_string(count);
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
+std::string padded(std::string text, std::size_t width) {
+  // Column widths in characters, not bytes: every label here is ASCII.
+  if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
 }
 
-// "7.3x faster" or "1.4x slower", from our time and the peer's.
-std::string speed(double ours, double peer) {
-  return ours <= peer ? format("%.2fx faster", peer / ours) : format("%.2fx slower", ours / peer);
-}
-
-const char* verdict(bool met) {
-  return met ? "met" : "MISSED";
+std::string leftPadded(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
 bool colourTerminal() {
   const char* term = std::getenv("TERM");
   return ::isatty(STDOUT_FILENO) == 1 && term != nullptr && std::string_view(term) != "dumb";
 }
+
+void printCase(std::ostream& out, const Measured& measured) {
+  out << "\n  " << measured.title << ", " << (measured.cold ? "cold" : "warm") << " ("
+      << measured.name << ", median of " << measured.rounds << ", "
+      << format("%.0f s", measured.took) << " in all)\n";
+  double oursSeconds = NAN;
+  for (const auto& figure : measured.figures) {
+    if (figure.role == Role::ours) {
+      oursSeconds = figure.seconds;
+      break;
+    }
+  }
+  for (const auto& figure : measured.figures) {
+    out << "    " << padded(figure.label, 28) << leftPadded(duration(figure.seconds), 10)
+        << leftPadded(format("%.2fx ours", figure.seconds / oursSeconds), 13) << "   max RSS "
+        << leftPadded(mebibytes(static_cast<double>(figure.maxRss)), 10) << '\n';
+  }
+}
+
+// One target: what was asked, what was measured, and the verdict; "not measured" where the
+// case did not run.
+class Targets {
+public:
+  explicit Targets(std::ostream& out) : out_(out) {}
+
+  void ratio(const std::string& what, const std::string& caseName, const char* mine,
+             const char* against, double target) {
+    const Figure* a = findFigure(caseName, mine);
+    const Figure* b = findFigure(caseName, against);
+    if (a == nullptr || b == nullptr) return notMeasured(what);
+    const double value = a->seconds / b->seconds;
+    line(value <= target, what, format("%.2fx", value));
+  }
+
+  void acrossCases(const std::string& what, const std::string& big, const std::string& small,
+                   double target) {
+    const Figure* a = findFigure(big, oursLabel);
+    const Figure* b = findFigure(small, oursLabel);
+    if (a == nullptr || b == nullptr) return notMeasured(what);
+    const double value = a->seconds / b->seconds;
+    line(value <= target, what, format("%.2fx", value));
+  }
+
+  void memory(const std::string& what, const std::string& caseName, double limit) {
+    const Figure* a = findFigure(caseName, oursLabel);
+    if (a == nullptr) return notMeasured(what);
+    line(static_cast<double>(a->maxRss) < limit, what, mebibytes(static_cast<double>(a->maxRss)));
+  }
+
+private:
+  void line(bool met, const std::string& what, const std::string& value) {
+    out_ << "  " << (met ? "met     " : "MISSED  ") << what << ": " << value << '\n';
+  }
+  void notMeasured(const std::string& what) { out_ << "  -       " << what << ": not measured\n"; }
+
+  std::ostream& out_;
+};
 
 } // namespace
 
@@ -65,102 +111,61 @@ SummaryReporter::SummaryReporter()
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const auto& run : runs) {
-    const std::string name = key(run);
-    if (run.error_occurred) {
-      failures_[name] = run.error_message;
-      continue;
-    }
-    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-    const bool single = run.run_type == Run::RT_Iteration && !fromMedian_.contains(name);
-    if (!median && !single) continue;
-    const double seconds =
-        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    figures_[name] = {seconds, run.counters};
-    if (median) fromMedian_.insert(name);
+    if (run.error_occurred) failures_[run.benchmark_name()] = run.error_message;
   }
   ConsoleReporter::ReportRuns(runs);
 }
 
-std::optional<SummaryReporter::Figures> SummaryReporter::find(const std::string& name) const {
-  const auto found = figures_.find(name);
-  if (found == figures_.end()) return std::nullopt;
-  return found->second;
-}
-
-double SummaryReporter::counter(const std::string& name, const std::string& counter) const {
-  const auto figures = find(name);
-  if (!figures) return NAN;
-  const auto found = figures->counters.find(counter);
-  return found == figures->counters.end() ? NAN : found->second.value;
-}
-
 void SummaryReporter::printSummary(std::ostream& out) const {
-  if (figures_.empty() && failures_.empty()) return; // nothing ran, say a listing of names
-  out << "\nSummary (each ratio from this run; the peers ran warm on the same file system)\n";
-
-  const auto missing = [&](const std::string& what, std::initializer_list<const char*> names) {
-    std::string reason = "not measured";
-    for (const char* name : names) {
-      if (const auto failed = failures_.find(name); failed != failures_.end())
-        reason = "failed (" + std::string(name) + ": " + failed->second + ")";
-    }
-    out << "  " << what << ": " << reason << '\n';
-  };
-
-  const std::string listing = "Listing::read vs ls -1v, " + grouped(listingEntries) + " entries";
-  const auto ours = find(listingOurs);
-  const auto ls = find(listingPeer);
-  if (ours && ls) {
-    out << "  " << listing << ": " << speed(ours->seconds, ls->seconds) << " ("
-        << duration(ours->seconds) << " vs " << duration(ls->seconds)
-        << "; target >= " << format("%.0fx faster", listingTargetSpeedup) << ": "
-        << verdict(ls->seconds / ours->seconds >= listingTargetSpeedup) << ")\n";
-    out << "  Memory: peak heap during one Listing::read "
-        << mebibytes(counter(listingOurs, peakHeapCounter)) << "; ls -1v max RSS "
-        << mebibytes(counter(listingPeer, maxRssCounter)) << '\n';
-  } else {
-    missing(listing, {listingOurs, listingPeer});
+  const auto& cases = measuredCases();
+  if (cases.empty() && failures_.empty()) return; // nothing ran, say a listing of names
+  out << "\nSummary: whole processes, each forked from one small probe process under "
+         "LC_ALL=C.UTF-8, output to /dev/null;\n"
+         "each case's contenders run in turn, the order turned every round; times are medians, "
+         "max RSS the highest\n"
+         "of a contender's runs by wait4 (a process that does nothing: "
+      << mebibytes(static_cast<double>(runMeasured({"true"}).maxRss)) << ").\n";
+  if (const auto reason = coldUnavailable())
+    out << "Cold runs skipped: " << *reason << ".\n";
+  else
+    out << "Cold runs: sync and drop_caches (page, dentry and inode caches) before each run, "
+           "then the program\nrun once on a tiny tree, so that only the fixture is cold.\n";
+  if (!leftOutCases().empty()) {
+    out << "Left out, as they take minutes (bench/run --long runs them):";
+    for (const auto& name : leftOutCases())
+      out << ' ' << name;
+    out << ".\n";
   }
+  out << "Threads: our copy on " << driver::copyThreads() << ", the copy floors on "
+      << driver::parallelCopyThreads() << " (min(8, cores)); our snapshot and its floor on "
+      << driver::snapshotThreads() << ".\n";
 
-  const std::string small = std::string(moveOurs) + "/" + std::to_string(moveSmallEntries);
-  const std::string large = std::string(moveOurs) + "/" + std::to_string(moveLargeEntries);
-  const std::string move = "Move of a folder of " + grouped(moveLargeEntries) +
-                           " entries vs one of " + grouped(moveSmallEntries);
-  const auto smallMove = find(small);
-  const auto largeMove = find(large);
-  if (smallMove && largeMove) {
-    out << "  " << move << ": " << format("%.2fx the time", largeMove->seconds / smallMove->seconds)
-        << " (" << duration(largeMove->seconds) << " vs " << duration(smallMove->seconds)
-        << "; target ~1x, no growth with size)\n";
-  } else {
-    missing(move, {small.c_str(), large.c_str()});
-  }
+  for (const auto& measured : cases)
+    printCase(out, measured);
+  for (const auto& [name, message] : failures_)
+    out << "\n  " << name << ": failed (" << message << ")\n";
 
-  const auto copies = [&](const std::string& what, const char* oursName, const char* peerName) {
-    const auto mine = find(oursName);
-    const auto cp = find(peerName);
-    if (!mine || !cp) return missing(what, {oursName, peerName});
-    const double ratio = mine->seconds / cp->seconds;
-    out << "  " << what << ": " << format("%.2fx cp's time", ratio) << ", "
-        << speed(mine->seconds, cp->seconds) << " (" << duration(mine->seconds) << " vs "
-        << duration(cp->seconds) << "; target <= " << format("%.1fx", copyTargetSlowdown) << ": "
-        << verdict(ratio <= copyTargetSlowdown) << ")\n";
-  };
-  copies("Copy of " + grouped(copyTreeFiles) + " small files, Filing::transfer vs cp -a",
-         copyTreeOurs, copyTreePeer);
-  copies("Copy of one " + format("%.0f GiB", static_cast<double>(copyFileBytes) / (1 << 30)) +
-             " file, Filing::transfer vs cp -a",
-         copyFileOurs, copyFilePeer);
-
-  const std::string snapshot = "Snapshot of " + grouped(snapshotEntries) + " entries";
-  if (const auto taken = find(snapshotOurs)) {
-    const double perEntry = taken->seconds / static_cast<double>(snapshotEntries);
-    out << "  " << snapshot << ": " << duration(perEntry) << " per entry ("
-        << format("%.2f M entries/s", 1e-6 / perEntry) << ", " << duration(taken->seconds)
-        << " in all)\n";
-  } else {
-    missing(snapshot, {snapshotOurs});
-  }
+  out << "\nTargets (warm figures of this run)\n";
+  Targets targets(out);
+  targets.memory("Listing of 1,000,000 names, peak memory < 120 MiB",
+                 caseName("listing", std::size_t{1'000'000}, false), listingPeakTarget);
+  const std::string small = caseName("copy_small_files", smallTreeFiles, false);
+  targets.ratio("Copy of 10,000 small files <= 0.35x cp -a", small, oursLabel, cpArchive,
+                smallTreeTarget);
+  const std::string empty = caseName("copy_empty_files", emptyTreeFiles, false);
+  targets.ratio("Copy of 200,000 empty files <= 0.3x cp -a", empty, oursLabel, cpArchive,
+                emptyTreeTarget);
+  targets.ratio("Copy of 200,000 empty files <= 1.5x the create-only floor", empty, oursLabel,
+                floorCreate, emptyTreeFloorTarget);
+  targets.ratio("Copy of one 1 GiB file ~ the copy_file_range floor (<= 1.1x)",
+                caseName("copy_large_file", "1GiB", false), oursLabel, floorCopyRange,
+                largeFileFloorTarget);
+  targets.ratio("Snapshot of 100,000 entries <= 1.2x the getdents64 + statx floor",
+                caseName("snapshot", snapshotEntries, false), oursLabel, floorWalk,
+                snapshotFloorTarget);
+  targets.acrossCases("Move of 100,000 entries vs 1,000: constant (<= 1.5x)",
+                      caseName("move", moveLargeEntries, false),
+                      caseName("move", moveSmallEntries, false), moveGrowthTarget);
 }
 
 } // namespace tallowmere::bench

@@ -1,18 +1,16 @@
-#include "bench/peer_process.h"
+#include "bench/measured_process.h"
 
 #include "platform/system_error.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace tallowmere::bench {
 namespace {
@@ -26,28 +24,9 @@ std::vector<char*> argumentVector(const std::vector<std::string>& command) {
   return argv;
 }
 
-class QuietOutput {
-public:
-  QuietOutput() {
-    if (const int error = ::posix_spawn_file_actions_init(&actions_)) throwErrno(error);
-    if (const int error = ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null",
-                                                             O_WRONLY, 0)) {
-      ::posix_spawn_file_actions_destroy(&actions_);
-      throwErrno(error);
-    }
-  }
-  QuietOutput(const QuietOutput&) = delete;
-  QuietOutput& operator=(const QuietOutput&) = delete;
-  ~QuietOutput() { ::posix_spawn_file_actions_destroy(&actions_); }
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
-
-private:
-  posix_spawn_file_actions_t actions_;
-};
-
 void checkExit(const std::vector<std::string>& command, int status) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-  std::string what = "peer failed:";
+  std::string what = "failed:";
   for (const auto& argument : command)
     what += " " + argument;
   throw std::runtime_error(what);
@@ -86,7 +65,7 @@ bool readAll(int fd, void* data, std::size_t size) {
     }
     if (got == 0) {
       if (!started) return false;
-      throw std::runtime_error("rss probe: message cut short");
+      throw std::runtime_error("process probe: message cut short");
     }
     started = true;
     bytes += got;
@@ -111,10 +90,10 @@ bool receiveCommand(int fd, std::vector<std::string>& command) {
   command.assign(count, std::string());
   for (auto& argument : command) {
     std::uint32_t length = 0;
-    if (!readAll(fd, &length, sizeof length)) throw std::runtime_error("rss probe: cut short");
+    if (!readAll(fd, &length, sizeof length)) throw std::runtime_error("process probe: cut short");
     argument.resize(length);
     if (length > 0 && !readAll(fd, argument.data(), length))
-      throw std::runtime_error("rss probe: cut short");
+      throw std::runtime_error("process probe: cut short");
   }
   return true;
 }
@@ -122,11 +101,19 @@ bool receiveCommand(int fd, std::vector<std::string>& command) {
 struct Reply {
   int status = 0;
   long maxRssKiB = 0;
+  double seconds = 0;
 };
 
+double now() {
+  timespec at{};
+  ::clock_gettime(CLOCK_MONOTONIC, &at);
+  return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+}
+
 // Forks rather than spawns: the child starts from this small process's current pages only.
-Reply runMeasured(const std::vector<std::string>& command) {
+Reply runChild(const std::vector<std::string>& command) {
   auto argv = argumentVector(command);
+  const double started = now();
   const pid_t pid = ::fork();
   if (pid < 0) throwErrno();
   if (pid == 0) {
@@ -138,15 +125,18 @@ Reply runMeasured(const std::vector<std::string>& command) {
   struct rusage usage {};
   Reply reply;
   reply.status = waitFor(pid, &usage);
+  reply.seconds = now() - started;
   reply.maxRssKiB = usage.ru_maxrss;
   return reply;
 }
 
 [[noreturn]] void serve(int requests, int replies) {
   try {
+    // One collation for all: ls, find and our listing sort alike whatever the caller's locale.
+    if (::setenv("LC_ALL", "C.UTF-8", 1) != 0) ::_exit(1);
     std::vector<std::string> command;
     while (receiveCommand(requests, command)) {
-      const Reply reply = runMeasured(command);
+      const Reply reply = runChild(command);
       writeAll(replies, &reply, sizeof reply);
     }
     ::_exit(0);
@@ -178,16 +168,7 @@ Probe& probe() {
 
 } // namespace
 
-void runPeer(const std::vector<std::string>& command) {
-  auto argv = argumentVector(command);
-  const QuietOutput quiet;
-  pid_t pid = 0;
-  if (const int error = ::posix_spawnp(&pid, argv[0], quiet.get(), nullptr, argv.data(), environ))
-    throwErrno(error);
-  checkExit(command, waitFor(pid, nullptr));
-}
-
-void startRssProbe() {
+void startProcessProbe() {
   Probe& state = probe();
   if (state.pid > 0) return;
   int requests[2];
@@ -218,14 +199,15 @@ void startRssProbe() {
   state.replies = replies[0];
 }
 
-std::int64_t peerMaxRss(const std::vector<std::string>& command) {
+ProcessRun runMeasured(const std::vector<std::string>& command) {
   const Probe& state = probe();
-  if (state.pid <= 0) throw std::logic_error("rss probe not started");
+  if (state.pid <= 0) throw std::logic_error("process probe not started");
   sendCommand(state.requests, command);
   Reply reply;
-  if (!readAll(state.replies, &reply, sizeof reply)) throw std::runtime_error("rss probe: gone");
+  if (!readAll(state.replies, &reply, sizeof reply))
+    throw std::runtime_error("process probe: gone");
   checkExit(command, reply.status);
-  return std::int64_t{reply.maxRssKiB} * 1024;
+  return {reply.seconds, std::int64_t{reply.maxRssKiB} * 1024};
 }
 
 } // namespace tallowmere::bench

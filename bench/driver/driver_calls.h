@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+// Every call of the driver into the program's libraries, kept here alone: when the listing or
+// the copy changes its interface, this pair of files is what follows it.
+namespace tallowmere::bench::driver {
+
+// The names of the folder as a card shows them, in its order, handed to each one by one.
+// Returns how many there were.
+std::size_t list(const std::string& folder, const std::function<void(std::string_view)>& each);
+
+// Moves or copies item into the folder `to` inside root, as a drop does.
+void transfer(const std::string& item, const std::string& to, const std::string& root, bool move);
+
+// The snapshot that a copy's receipt takes of the tree; returns its number of entries.
+std::size_t snapshot(const std::string& tree);
+
+// Snapshot, then the check that an undo makes: a second snapshot compared with the first.
+// True when they are alike.
+bool compare(const std::string& tree);
+
+// The threads that the library's copy and snapshot work on, so that each floor works on as
+// many. Today both run on the calling thread alone.
+inline unsigned copyThreads() {
+  return 1;
+}
+inline unsigned snapshotThreads() {
+  return 1;
+}
+// What the parallel copy will use; the copy floors run on this many already.
+inline unsigned parallelCopyThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : (cores < 8 ? cores : 8);
+}
+
+} // namespace tallowmere::bench::driver
