@@ -240,6 +240,64 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
   return order;
 }
 
+std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names,
+                                      std::size_t count) {
+  UCollator* collator = browserCollator();
+  // Each thread keys its own part and keeps that part's first few; the first few of all are
+  // among those.
+  constexpr std::size_t perThread = 4096;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(names.size() / perThread, std::thread::hardware_concurrency()), 1, 8);
+  const std::size_t chunk = std::max<std::size_t>(1, (names.size() + threads - 1) / threads);
+  struct Candidate {
+    const std::uint8_t* key;
+    std::size_t index;
+  };
+  const auto before = [](const Candidate& a, const Candidate& b) {
+    const int order =
+        std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
+    return order != 0 ? order < 0 : a.index < b.index;
+  };
+  std::vector<std::vector<std::uint8_t>> keys(threads);
+  std::vector<std::vector<Candidate>> kept(threads);
+  std::vector<std::size_t> offsets(names.size());
+  const auto part = [&](std::size_t t, UCollator* own) {
+    const std::size_t begin = std::min(names.size(), t * chunk);
+    const std::size_t end = std::min(names.size(), begin + chunk);
+    appendSortKeys(own, names, begin, end, keys[t], offsets);
+    auto& mine = kept[t];
+    mine.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i)
+      mine.push_back({keys[t].data() + offsets[i], i});
+    const auto n = static_cast<std::ptrdiff_t>(std::min(count, mine.size()));
+    std::partial_sort(mine.begin(), mine.begin() + n, mine.end(), before);
+    mine.resize(static_cast<std::size_t>(n));
+  };
+  if (threads == 1) {
+    part(0, collator);
+  } else {
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UCollator, CollatorClose> own(ucol_clone(collator, &status));
+        part(t, U_SUCCESS(status) && own ? own.get() : collator);
+      });
+    }
+    for (auto& worker : workers)
+      worker.join();
+  }
+  std::vector<Candidate> all;
+  for (const auto& mine : kept)
+    all.insert(all.end(), mine.begin(), mine.end());
+  const auto n = static_cast<std::ptrdiff_t>(std::min(count, all.size()));
+  std::partial_sort(all.begin(), all.begin() + n, all.end(), before);
+  std::vector<std::size_t> first;
+  for (std::ptrdiff_t i = 0; i < n; ++i)
+    first.push_back(all[static_cast<std::size_t>(i)].index);
+  return first;
+}
+
 std::string newUuid() {
   uuid_t value;
   uuid_generate_random(value);

@@ -17,6 +17,11 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // order.
 std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names);
 
+// The indices of the first `count` names of browserOrder(names), in that order, found without
+// ordering the rest.
+std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names,
+                                      std::size_t count);
+
 // A fresh random UUID in upper-case 8-4-4-4-12 form.
 std::string newUuid();
 
