@@ -47,8 +47,7 @@ void Rows::insertFirst(Row row) {
   held_.insert(held_.begin(), std::move(row));
 }
 
-std::optional<std::size_t> Rows::find(const Url& folder,
-                                      std::optional<std::size_t> likely) const {
+std::optional<std::size_t> Rows::find(const Url& folder, std::optional<std::size_t> likely) const {
   if (source_) return source_->find(folder, likely);
   for (std::size_t i = 0; i < held_.size(); ++i) {
     if (held_[i].folder && held_[i].folder->path() == folder.path()) return i;
@@ -66,9 +65,8 @@ std::shared_ptr<const RowSource> Rows::release() {
 
 void Rows::keepOnly(std::size_t first, std::size_t count) const {
   if (!source_) return;
-  std::erase_if(made_, [&](const auto& made) {
-    return made.first < first || made.first - first >= count;
-  });
+  std::erase_if(
+      made_, [&](const auto& made) { return made.first < first || made.first - first >= count; });
 }
 
 } // namespace tallowmere
