@@ -109,9 +109,7 @@ public:
     return inner_.every(seconds, mode, std::move(fire));
   }
   Queue& global() override { return global_; }
-  std::shared_ptr<Queue> serial(const std::string& label) override {
-    return inner_.serial(label);
-  }
+  std::shared_ptr<Queue> serial(const std::string& label) override { return inner_.serial(label); }
   double uptime() override { return inner_.uptime(); }
 
   // Seconds of queue work since the last call.
@@ -155,8 +153,8 @@ void openCard(benchmark::State& state, const Shape& shape) {
   SimPlatform sim(work, std::nullopt);
   sim.services.setBoolDefault("setupComplete", true);
   TimedLoop timed(sim.loop);
-  const auto app = App::create({timed, sim.desktop, sim.tree, sim.fs, sim.panels, sim.bar,
-                                sim.services, sim.windows});
+  const auto app = App::create(
+      {timed, sim.desktop, sim.tree, sim.fs, sim.panels, sim.bar, sim.services, sim.windows});
   app->applicationDidFinishLaunching();
   sim.loop.drain();
   Cascade& cascade = app->cascade();
@@ -226,9 +224,9 @@ void openCard(benchmark::State& state, const Shape& shape) {
   state.counters["vs_getdents"] = ratio;
   state.counters["peak_heap_MiB"] = static_cast<double>(peak) / (1 << 20);
   char label[160];
-  std::snprintf(label, sizeof label, "%.2fx getdents (target %.1fx, %s); main %.2f ms (%s)",
-                ratio, cardTargetRatio, ratio <= cardTargetRatio ? "met" : "MISSED",
-                foreground * 1e3 / n, foreground / n < mainTargetSeconds ? "met" : "MISSED");
+  std::snprintf(label, sizeof label, "%.2fx getdents (target %.1fx, %s); main %.2f ms (%s)", ratio,
+                cardTargetRatio, ratio <= cardTargetRatio ? "met" : "MISSED", foreground * 1e3 / n,
+                foreground / n < mainTargetSeconds ? "met" : "MISSED");
   state.SetLabel(label);
 }
 

@@ -67,6 +67,7 @@ public:
       // Once a folder has a subfolder, its card shows no file: they are only counted.
       if (!allFiles_ && folders.empty()) files.clear();
       folders.append(name);
+      if (!allFiles_) sorting.add(name);
     } else if (kind == DirectoryEntry::Kind::regular) {
       ++fileCount;
       if (allFiles_ || folders.empty()) files.append(name);
@@ -78,6 +79,8 @@ public:
   ListedNames folders;
   ListedNames files;
   std::size_t fileCount = 0;
+  // The folders' order, mostly found while the reading goes on; for a card only.
+  BrowserSorting sorting;
 
 private:
   FileSystem& fs_;
@@ -141,7 +144,7 @@ CardListing CardListing::read(FileSystem& fs, const Url& folder, std::size_t kep
   listing.fileCount = gathering.fileCount;
   listing.folders = std::move(gathering.folders);
   if (!listing.folders.empty()) {
-    listing.folders.arrange(browserOrder(listing.folders.views()));
+    listing.folders.arrange(gathering.sorting.order());
   } else {
     const auto first = browserFirst(gathering.files.views(), keptFiles);
     const auto views = gathering.files.views();

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 
 namespace tallowmere {
@@ -296,6 +297,118 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
   for (std::ptrdiff_t i = 0; i < n; ++i)
     first.push_back(all[static_cast<std::size_t>(i)].index);
   return first;
+}
+
+struct BrowserSorting::Part {
+  struct Keyed {
+    const std::uint8_t* key;
+    std::size_t index;
+  };
+  std::size_t first = 0; // the index of its first name among all added
+  std::string names;     // each followed by a zero byte
+  std::vector<std::uint32_t> starts;
+  std::vector<std::uint8_t> keys;
+  std::vector<Keyed> sorted;
+
+  // Keys and sorts the part with its own collator.
+  void sort(UCollator* collator) {
+    std::vector<std::string_view> views;
+    views.reserve(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : names.size();
+      views.emplace_back(names.data() + starts[i], end - starts[i] - 1);
+    }
+    std::vector<std::size_t> offsets(views.size());
+    appendSortKeys(collator, views, 0, views.size(), keys, offsets);
+    sorted.reserve(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i)
+      sorted.push_back({keys.data() + offsets[i], first + i});
+    std::sort(sorted.begin(), sorted.end(), before);
+    std::string().swap(names);
+    std::vector<std::uint32_t>().swap(starts);
+  }
+
+  // Keys end in a zero byte and hold no other; the index keeps equal names in their order.
+  static bool before(const Keyed& a, const Keyed& b) {
+    const int order =
+        std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
+    return order != 0 ? order < 0 : a.index < b.index;
+  }
+};
+
+namespace {
+
+// A batch large enough to be worth a thread, small enough that the last one keys quickly.
+constexpr std::size_t sortingBatch = 8192;
+
+} // namespace
+
+BrowserSorting::BrowserSorting() : filling_(std::make_unique<Part>()) {}
+
+BrowserSorting::~BrowserSorting() {
+  for (auto& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+}
+
+void BrowserSorting::add(std::string_view name) {
+  filling_->starts.push_back(static_cast<std::uint32_t>(filling_->names.size()));
+  filling_->names.append(name);
+  filling_->names.push_back('\0');
+  ++added_;
+  if (filling_->starts.size() == sortingBatch) seal();
+}
+
+void BrowserSorting::seal() {
+  auto part = std::move(filling_);
+  filling_ = std::make_unique<Part>();
+  filling_->first = added_;
+  UErrorCode status = U_ZERO_ERROR;
+  std::shared_ptr<UCollator> own(ucol_clone(browserCollator(), &status), CollatorClose());
+  if (U_FAILURE(status) || !own) throw std::runtime_error("no collator for the sorting");
+  Part* sorting = part.get();
+  parts_.push_back(std::move(part));
+  workers_.emplace_back([sorting, own] { sorting->sort(own.get()); });
+}
+
+std::vector<std::size_t> BrowserSorting::order() {
+  if (!filling_->starts.empty()) {
+    filling_->sort(browserCollator());
+    parts_.push_back(std::move(filling_));
+    filling_ = std::make_unique<Part>();
+  }
+  for (auto& worker : workers_)
+    worker.join();
+  workers_.clear();
+  std::vector<Part::Keyed> all;
+  all.reserve(added_);
+  std::vector<std::size_t> bounds{0};
+  for (const auto& part : parts_) {
+    all.insert(all.end(), part->sorted.begin(), part->sorted.end());
+    bounds.push_back(all.size());
+  }
+  // Runs merged pairwise until one is left.
+  while (bounds.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
+      if (i + 2 < bounds.size()) {
+        const auto begin = all.begin();
+        std::inplace_merge(begin + static_cast<std::ptrdiff_t>(bounds[i]),
+                           begin + static_cast<std::ptrdiff_t>(bounds[i + 1]),
+                           begin + static_cast<std::ptrdiff_t>(bounds[i + 2]), Part::before);
+        merged.push_back(bounds[i + 2]);
+      } else {
+        merged.push_back(bounds[i + 1]);
+      }
+    }
+    bounds = std::move(merged);
+  }
+  std::vector<std::size_t> out;
+  out.reserve(all.size());
+  for (const auto& keyed : all)
+    out.push_back(keyed.index);
+  parts_.clear();
+  return out;
 }
 
 std::string newUuid() {

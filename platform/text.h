@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tallowmere {
@@ -21,6 +24,31 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
 // ordering the rest.
 std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names,
                                       std::size_t count);
+
+// browserOrder of names that are still coming, from a folder being read: every batch of names
+// is keyed and sorted on a thread of its own as soon as it is complete, so that little is left
+// to do once the last name is in. One thread at a time calls it.
+class BrowserSorting {
+public:
+  BrowserSorting();
+  BrowserSorting(const BrowserSorting&) = delete;
+  BrowserSorting& operator=(const BrowserSorting&) = delete;
+  ~BrowserSorting();
+
+  // The name is copied.
+  void add(std::string_view name);
+  // The indices of the names in the order they were added, in the browser's order; once.
+  std::vector<std::size_t> order();
+
+private:
+  struct Part;
+  void seal();
+
+  std::unique_ptr<Part> filling_;
+  std::vector<std::unique_ptr<Part>> parts_;
+  std::vector<std::thread> workers_;
+  std::size_t added_ = 0;
+};
 
 // A fresh random UUID in upper-case 8-4-4-4-12 form.
 std::string newUuid();
