@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -300,15 +301,12 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
 }
 
 struct BrowserSorting::Part {
-  struct Keyed {
-    const std::uint8_t* key;
-    std::size_t index;
-  };
   std::size_t first = 0; // the index of its first name among all added
   std::string names;     // each followed by a zero byte
   std::vector<std::uint32_t> starts;
   std::vector<std::uint8_t> keys;
   std::vector<Keyed> sorted;
+  std::size_t shared = SIZE_MAX; // key bytes that all its keys begin with
 
   // Keys and sorts the part with its own collator.
   void sort(UCollator* collator) {
@@ -321,25 +319,29 @@ struct BrowserSorting::Part {
     std::vector<std::size_t> offsets(views.size());
     appendSortKeys(collator, views, 0, views.size(), keys, offsets);
     sorted.reserve(views.size());
-    for (std::size_t i = 0; i < views.size(); ++i)
-      sorted.push_back({keys.data() + offsets[i], first + i});
-    std::sort(sorted.begin(), sorted.end(), before);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const std::uint8_t* key = keys.data() + offsets[i];
+      sorted.push_back({{0, 0}, key, first + i});
+      std::size_t same = 0;
+      const std::uint8_t* one = sorted.front().key;
+      while (same < shared && key[same] == one[same] && key[same] != 0)
+        ++same;
+      shared = same;
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Keyed& a, const Keyed& b) {
+      const int order =
+          std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
+      return order != 0 ? order < 0 : a.index < b.index;
+    });
     std::string().swap(names);
     std::vector<std::uint32_t>().swap(starts);
-  }
-
-  // Keys end in a zero byte and hold no other; the index keeps equal names in their order.
-  static bool before(const Keyed& a, const Keyed& b) {
-    const int order =
-        std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
-    return order != 0 ? order < 0 : a.index < b.index;
   }
 };
 
 namespace {
 
 // A batch large enough to be worth a thread, small enough that the last one keys quickly.
-constexpr std::size_t sortingBatch = 8192;
+constexpr std::size_t sortingBatch = 2048;
 
 } // namespace
 
@@ -380,27 +382,62 @@ std::vector<std::size_t> BrowserSorting::order() {
   for (auto& worker : workers_)
     worker.join();
   workers_.clear();
-  std::vector<Part::Keyed> all;
+  // The parts were sorted on whole keys; merged, they compare what follows the beginning
+  // that all keys share, its first bytes held in the records.
+  std::size_t shared = SIZE_MAX;
+  for (const auto& part : parts_) {
+    if (part->sorted.empty()) continue;
+    const std::uint8_t* one = parts_.front()->sorted.front().key;
+    const std::uint8_t* other = part->sorted.front().key;
+    std::size_t same = 0;
+    while (same < std::min(shared, part->shared) && one[same] == other[same] && one[same] != 0)
+      ++same;
+    shared = same;
+  }
+  std::vector<Keyed> all;
   all.reserve(added_);
   std::vector<std::size_t> bounds{0};
   for (const auto& part : parts_) {
-    all.insert(all.end(), part->sorted.begin(), part->sorted.end());
+    for (const auto& keyed : part->sorted) {
+      const std::size_t rest = std::strlen(reinterpret_cast<const char*>(keyed.key)) + 1 - shared;
+      all.push_back({{bigEndian(keyed.key + shared, rest),
+                      rest > 8 ? bigEndian(keyed.key + shared + 8, rest - 8) : 0},
+                     keyed.key + shared,
+                     keyed.index});
+    }
     bounds.push_back(all.size());
   }
-  // Runs merged pairwise until one is left.
+  const auto before = [](const Keyed& a, const Keyed& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    const int order =
+        std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
+    return order != 0 ? order < 0 : a.index < b.index;
+  };
+  // Runs merged pairwise until one is left, the pairs of a round side by side.
+  constexpr std::size_t mergedApart = 16384;
   while (bounds.size() > 2) {
     std::vector<std::size_t> merged{0};
+    std::vector<std::future<void>> merging;
     for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
-      if (i + 2 < bounds.size()) {
-        const auto begin = all.begin();
-        std::inplace_merge(begin + static_cast<std::ptrdiff_t>(bounds[i]),
-                           begin + static_cast<std::ptrdiff_t>(bounds[i + 1]),
-                           begin + static_cast<std::ptrdiff_t>(bounds[i + 2]), Part::before);
-        merged.push_back(bounds[i + 2]);
-      } else {
+      if (i + 2 >= bounds.size()) {
         merged.push_back(bounds[i + 1]);
+        continue;
       }
+      const auto first = all.begin() + static_cast<std::ptrdiff_t>(bounds[i]);
+      const auto middle = all.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]);
+      const auto last = all.begin() + static_cast<std::ptrdiff_t>(bounds[i + 2]);
+      const auto merge = [first, middle, last, &before] {
+        std::inplace_merge(first, middle, last, before);
+      };
+      if (bounds[i + 2] - bounds[i] >= mergedApart && bounds.size() > 3)
+        merging.push_back(std::async(std::launch::async, merge));
+      else
+        merge();
+      merged.push_back(bounds[i + 2]);
     }
+    for (auto& done : merging)
+      done.get();
     bounds = std::move(merged);
   }
   std::vector<std::size_t> out;

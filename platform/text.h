@@ -41,6 +41,11 @@ public:
   std::vector<std::size_t> order();
 
 private:
+  struct Keyed {
+    std::uint64_t head[2]; // set for the merge: key bytes after what all keys share
+    const std::uint8_t* key;
+    std::size_t index;
+  };
   struct Part;
   void seal();
 
