@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tallowmere {
 namespace {
@@ -30,6 +31,11 @@ bool samePath(const std::optional<Url>& a, const std::optional<Url>& b) {
   return a && b && a->path() == b->path();
 }
 
+// Rows of a listing are freed on the queue that listed them: a million names take a while.
+void letGo(Loop& loop, std::shared_ptr<const RowSource> rows) {
+  if (rows) loop.global().async([rows = std::move(rows)]() mutable { rows.reset(); });
+}
+
 } // namespace
 
 std::shared_ptr<Cascade> Cascade::create(Loop& loop, Desktop& desktop, Panels& panels,
@@ -41,6 +47,8 @@ Cascade::Cascade(Key, Loop& loop, Desktop& desktop, Panels& panels, FileSystem& 
     : loop_(loop), desktop_(desktop), panelMaker_(panels), fs_(fs) {}
 
 Cascade::~Cascade() {
+  for (const auto& closed : closed_)
+    closed->store(true, std::memory_order_relaxed);
   for (const auto& timer : {dwell_, dismiss_, watcher_})
     stopTimer(timer);
 }
@@ -118,6 +126,8 @@ void Cascade::show(const Url& folder, const Rect& beside) {
   panel->hide();
   panels_.push_back(std::move(panel));
   views_.push_back(card);
+  auto closed = std::make_shared<std::atomic<bool>>(false);
+  closed_.push_back(closed);
   if (state_ == State::closed) {
     closeTree();
     return;
@@ -127,50 +137,48 @@ void Cascade::show(const Url& folder, const Rect& beside) {
   auto& loop = loop_;
   auto& fs = fs_;
   loop.global().async([&loop, &fs, folder, root = root_, depth, weakCard = std::weak_ptr(card),
-                       weak = weak_from_this(), placement] {
-    std::optional<Listing> listing;
+                       weak = weak_from_this(), placement, closed] {
+    const auto cancelled = [&closed] { return closed->load(std::memory_order_relaxed); };
+    std::shared_ptr<const ListingRows> listing;
     try {
-      listing = Listing::read(fs, Filing::checked(fs, folder, root));
+      listing = std::make_shared<const ListingRows>(
+          CardListing::read(fs, Filing::checked(fs, folder, root), fileRows, cancelled), folder);
+    } catch (const std::system_error& error) {
+      if (error.code() == std::errc::operation_canceled) return;
     } catch (const std::exception&) {
     }
-    loop.post([weak, weakCard, depth, listing = std::move(listing), placement] {
+    if (cancelled()) return;
+    loop.post([weak, weakCard, depth, listing = std::move(listing), placement, &loop]() mutable {
       const auto self = weak.lock();
       const auto shown = weakCard.lock();
-      if (self && shown) self->listed(depth, shown, listing, placement);
+      if (self && shown && self->listed(depth, shown, listing, placement)) return;
+      letGo(loop, std::move(listing));
     });
   });
 }
 
-void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card,
-                     const std::optional<Listing>& listing, const Placement& placement) {
-  if (depth >= views_.size() || views_[depth] != card) return;
+bool Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card,
+                     std::shared_ptr<const ListingRows>& listing, const Placement& placement) {
+  if (depth >= views_.size() || views_[depth] != card) return false;
   double x = placement.x;
   double width = placement.width;
-  std::vector<Row> rows;
   if (!listing) {
     say(message::folderAccessFailed);
-  } else if (!listing->folders.empty()) {
-    for (const auto& folder : listing->folders)
-      rows.push_back({folder.lastPathComponent(), folder, false, std::nullopt, std::nullopt});
+    card->rows.clear();
   } else {
-    const std::size_t shown = std::min(listing->files.size(), fileRows);
-    for (std::size_t i = 0; i < shown; ++i) {
-      const auto& entry = listing->files[i];
-      rows.push_back(
-          {entry.lastPathComponent(), card->folder, true, Image::forFile(entry), std::nullopt});
-    }
-    if (!rows.empty()) {
+    const bool files = listing->listing().folders.empty();
+    card->rows = Rows(std::move(listing));
+    if (!card->rows.empty() && files) {
       const double available = placement.leftward ? placement.baseX - treeScreen_.minX()
                                                   : treeScreen_.maxX() - placement.baseX;
       width = std::min(available, widestFileCard);
       if (placement.leftward) x = placement.baseX - width;
     }
   }
-  card->rows = std::move(rows);
   if (card->rows.empty()) {
     truncate(static_cast<int>(depth));
     if (depth == 0) closeTree();
-    return;
+    return true;
   }
   Panel& panel = *panels_[depth];
   const double h = card->panelHeight();
@@ -181,6 +189,7 @@ void Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card
   card->setNeedsDisplay();
   say(message::showingLevel(depth + 1));
   panel.showWithoutActivating();
+  return true;
 }
 
 void Cascade::hover(Destination& card, std::optional<Destination::Hit> hit) {
@@ -206,7 +215,7 @@ void Cascade::hover(Destination& card, std::optional<Destination::Hit> hit) {
   }
   const int i = hit->index();
   if (i < 0 || i >= static_cast<int>(card.rows.size())) return;
-  if (card.rows[static_cast<std::size_t>(i)].detail) return;
+  if (std::as_const(card.rows)[static_cast<std::size_t>(i)].detail) return;
   const auto target = card.target(hit);
   if (!target) return;
   card.setSelected(i);
@@ -231,7 +240,7 @@ void Cascade::browse(Destination& card, int index) {
   Panel* window = card.window();
   if (window == nullptr) return;
   truncate(card.depth + 1);
-  if (card.rows[static_cast<std::size_t>(index)].detail) return;
+  if (std::as_const(card.rows)[static_cast<std::size_t>(index)].detail) return;
   card.setSelected(index);
   show(*target, window->rectToScreen(card.rowFrame(index)));
 }
@@ -243,11 +252,12 @@ void Cascade::exit(Destination& card) {
   const auto next = static_cast<std::size_t>(card.depth + 1);
   if (next < views_.size()) {
     std::optional<int> marked;
-    for (std::size_t i = 0; i < card.rows.size(); ++i) {
-      if (samePath(card.rows[i].folder, views_[next]->folder)) {
-        marked = static_cast<int>(i);
-        break;
-      }
+    if (const auto& deeper = views_[next]->folder) {
+      // The deeper card was most likely opened from the selected row.
+      std::optional<std::size_t> likely;
+      if (card.selected() && *card.selected() >= 0)
+        likely = static_cast<std::size_t>(*card.selected());
+      if (const auto found = card.rows.find(*deeper, likely)) marked = static_cast<int>(*found);
     }
     card.setSelected(marked);
   }
@@ -264,6 +274,9 @@ void Cascade::truncate(int keep) {
   const auto n = static_cast<std::size_t>(std::max(keep, 0));
   while (panels_.size() > n) {
     if (current_ == views_.back().get()) current_ = nullptr;
+    closed_.back()->store(true, std::memory_order_relaxed);
+    closed_.pop_back();
+    letGo(loop_, views_.back()->rows.release());
     views_.pop_back();
     panels_.back()->hide();
     panels_.pop_back();

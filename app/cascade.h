@@ -3,6 +3,7 @@
 #include "app/outcome_preview.h"
 #include "cards/card_owner.h"
 #include "cards/destination.h"
+#include "cards/listing_rows.h"
 #include "filing/listing.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -11,6 +12,7 @@
 #include "platform/panels.h"
 #include "platform/url.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,8 +113,10 @@ private:
   void tickWatcher(Point opening);
   // Opens a card one level deeper for the folder beside the rectangle (screen coordinates).
   void show(const Url& folder, const Rect& beside);
-  void listed(std::size_t depth, const std::shared_ptr<Destination>& card,
-              const std::optional<Listing>& listing, const Placement& placement);
+  // Fills the card with the rows of its listing, none when it failed; false when the card
+  // went meanwhile and the listing is left to the caller.
+  bool listed(std::size_t depth, const std::shared_ptr<Destination>& card,
+              std::shared_ptr<const ListingRows>& listing, const Placement& placement);
   void browse(Destination& card, int index);
   // The row under the pointer shows what a release there would do.
   void preview(Destination& card, const std::optional<Destination::Hit>& hit);
@@ -130,6 +134,8 @@ private:
   bool leftward_ = true;
   std::vector<std::unique_ptr<Panel>> panels_;
   std::vector<std::shared_ptr<Destination>> views_;
+  // One for each card, beside views_: set when the card closes, which ends its listing.
+  std::vector<std::shared_ptr<std::atomic<bool>>> closed_;
   Destination* current_ = nullptr; // one of views_, or none
   std::shared_ptr<Timer> dwell_;
   std::shared_ptr<Timer> dismiss_;

@@ -73,8 +73,8 @@ void Cascade::filed(const Url& destination, const Url& output) {
     Destination& last = *views_.back();
     if (last.folder && last.folder->path() == destination.path() && !last.rows.empty() &&
         last.rows.front().detail) {
-      last.rows.insert(last.rows.begin(), Row{output.lastPathComponent(), destination, true,
-                                              Image::forFile(output), message::justFiled});
+      last.rows.insertFirst(Row{output.lastPathComponent(), destination, true,
+                                Image::forFile(output), message::justFiled});
       last.rows.pop_back();
       last.setSelected(0);
     }

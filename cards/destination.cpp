@@ -129,6 +129,11 @@ void Destination::draw(Canvas& canvas, const Rect&) {
       label(canvas, "⌄", {{82, h - 22}, {24, 18}}, scrollMarkSize, true);
   }
 
+  // The rows of the page before, this one and the next stay made; the others go.
+  const int shown = std::max(page, 0);
+  const int first = std::max(offset_ - shown, 0);
+  rows.keepOnly(static_cast<std::size_t>(first),
+                static_cast<std::size_t>(offset_ - first + 2 * shown));
   for (int i = offset_; i < end(); ++i)
     drawRow(canvas, i, accepted);
 

@@ -2,6 +2,7 @@
 
 #include "cards/card.h"
 #include "cards/row.h"
+#include "cards/rows.h"
 #include "platform/image.h"
 #include "platform/loop.h"
 #include "platform/url.h"
@@ -44,7 +45,8 @@ public:
 
   int depth = -1;            // level in the cascade, 0 for the first card
   std::optional<Url> folder; // the folder listed; set before rows are given
-  std::vector<Row> rows;
+  // Made as they are shown: a card of a huge folder makes only the rows it draws and hits.
+  Rows rows;
   int page = 12; // rows visible at once
   Image folderIcon = Image::forContentType(ContentType::folder);
   Image documentIcon = Image::forContentType(ContentType::data);

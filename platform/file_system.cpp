@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/system_error.h"
+
 #include <unistd.h>
 
 namespace tallowmere {
@@ -17,6 +19,16 @@ bool isStagingName(std::string_view name) {
     }
   }
   return true;
+}
+
+void FileSystem::scan(const std::string& path, EntrySink& sink) {
+  constexpr std::size_t batch = 4096;
+  if (sink.cancelled()) throwErrno(ECANCELED);
+  const auto entries = list(path);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i % batch == batch - 1 && sink.cancelled()) throwErrno(ECANCELED);
+    sink.take(entries[i].name, entries[i].kind);
+  }
 }
 
 PinnedFolder::~PinnedFolder() {

@@ -47,6 +47,20 @@ struct DirectoryEntry {
   Kind kind = Kind::unknown; // unknown where the listing does not tell; ask status()
 };
 
+// Takes the entries of one reading of a folder as they come, none of them held by the reader.
+class EntrySink {
+public:
+  EntrySink() = default;
+  EntrySink(const EntrySink&) = delete;
+  EntrySink& operator=(const EntrySink&) = delete;
+  virtual ~EntrySink() = default;
+
+  // The name lives only for this call.
+  virtual void take(std::string_view name, DirectoryEntry::Kind kind) = 0;
+  // Asked before each batch of entries; true ends the reading with ECANCELED.
+  virtual bool cancelled() { return false; }
+};
+
 // The copy of a tree met the folder that it was writing into, as it does through a bind mount
 // of one of the tree's own folders: it would never end.
 class CopyIntoItself : public std::system_error {
@@ -100,6 +114,9 @@ public:
   virtual std::vector<DirectoryEntry> list(const std::string& path) = 0;
   // The same of a pinned folder, however deep it lies.
   virtual std::vector<DirectoryEntry> list(const PinnedFolder& folder) = 0;
+  // The entries of list(path), handed to the sink a batch at a time rather than gathered;
+  // throws as list does, or ECANCELED once the sink asks to stop.
+  virtual void scan(const std::string& path, EntrySink& sink);
   // Up to limit bytes of a regular file; throws when it cannot be read.
   virtual std::string read(const std::string& path, std::size_t limit) = 0;
 

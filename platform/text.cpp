@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 
 namespace tallowmere {
@@ -238,6 +240,212 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
   for (std::size_t i = 0; i < keyed.size(); ++i)
     order[i] = keyed[i].index;
   return order;
+}
+
+std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names,
+                                      std::size_t count) {
+  UCollator* collator = browserCollator();
+  // Each thread keys its own part and keeps that part's first few; the first few of all are
+  // among those.
+  constexpr std::size_t perThread = 4096;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(names.size() / perThread, std::thread::hardware_concurrency()), 1, 8);
+  const std::size_t chunk = std::max<std::size_t>(1, (names.size() + threads - 1) / threads);
+  struct Candidate {
+    const std::uint8_t* key;
+    std::size_t index;
+  };
+  const auto before = [](const Candidate& a, const Candidate& b) {
+    const int order =
+        std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
+    return order != 0 ? order < 0 : a.index < b.index;
+  };
+  std::vector<std::vector<std::uint8_t>> keys(threads);
+  std::vector<std::vector<Candidate>> kept(threads);
+  std::vector<std::size_t> offsets(names.size());
+  const auto part = [&](std::size_t t, UCollator* own) {
+    const std::size_t begin = std::min(names.size(), t * chunk);
+    const std::size_t end = std::min(names.size(), begin + chunk);
+    appendSortKeys(own, names, begin, end, keys[t], offsets);
+    auto& mine = kept[t];
+    mine.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i)
+      mine.push_back({keys[t].data() + offsets[i], i});
+    const auto n = static_cast<std::ptrdiff_t>(std::min(count, mine.size()));
+    std::partial_sort(mine.begin(), mine.begin() + n, mine.end(), before);
+    mine.resize(static_cast<std::size_t>(n));
+  };
+  if (threads == 1) {
+    part(0, collator);
+  } else {
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UCollator, CollatorClose> own(ucol_clone(collator, &status));
+        part(t, U_SUCCESS(status) && own ? own.get() : collator);
+      });
+    }
+    for (auto& worker : workers)
+      worker.join();
+  }
+  std::vector<Candidate> all;
+  for (const auto& mine : kept)
+    all.insert(all.end(), mine.begin(), mine.end());
+  const auto n = static_cast<std::ptrdiff_t>(std::min(count, all.size()));
+  std::partial_sort(all.begin(), all.begin() + n, all.end(), before);
+  std::vector<std::size_t> first;
+  for (std::ptrdiff_t i = 0; i < n; ++i)
+    first.push_back(all[static_cast<std::size_t>(i)].index);
+  return first;
+}
+
+struct BrowserSorting::Part {
+  std::size_t first = 0; // the index of its first name among all added
+  std::string names;     // each followed by a zero byte
+  std::vector<std::uint32_t> starts;
+  std::vector<std::uint8_t> keys;
+  std::vector<Keyed> sorted;
+  std::size_t shared = SIZE_MAX; // key bytes that all its keys begin with
+
+  // Keys and sorts the part with its own collator.
+  void sort(UCollator* collator) {
+    std::vector<std::string_view> views;
+    views.reserve(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : names.size();
+      views.emplace_back(names.data() + starts[i], end - starts[i] - 1);
+    }
+    std::vector<std::size_t> offsets(views.size());
+    appendSortKeys(collator, views, 0, views.size(), keys, offsets);
+    sorted.reserve(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const std::uint8_t* key = keys.data() + offsets[i];
+      sorted.push_back({{0, 0}, key, first + i});
+      std::size_t same = 0;
+      const std::uint8_t* one = sorted.front().key;
+      while (same < shared && key[same] == one[same] && key[same] != 0)
+        ++same;
+      shared = same;
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Keyed& a, const Keyed& b) {
+      const int order =
+          std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
+      return order != 0 ? order < 0 : a.index < b.index;
+    });
+    std::string().swap(names);
+    std::vector<std::uint32_t>().swap(starts);
+  }
+};
+
+namespace {
+
+// A batch large enough to be worth a thread, small enough that the last one keys quickly.
+constexpr std::size_t sortingBatch = 2048;
+
+} // namespace
+
+BrowserSorting::BrowserSorting() : filling_(std::make_unique<Part>()) {}
+
+BrowserSorting::~BrowserSorting() {
+  for (auto& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+}
+
+void BrowserSorting::add(std::string_view name) {
+  filling_->starts.push_back(static_cast<std::uint32_t>(filling_->names.size()));
+  filling_->names.append(name);
+  filling_->names.push_back('\0');
+  ++added_;
+  if (filling_->starts.size() == sortingBatch) seal();
+}
+
+void BrowserSorting::seal() {
+  auto part = std::move(filling_);
+  filling_ = std::make_unique<Part>();
+  filling_->first = added_;
+  UErrorCode status = U_ZERO_ERROR;
+  std::shared_ptr<UCollator> own(ucol_clone(browserCollator(), &status), CollatorClose());
+  if (U_FAILURE(status) || !own) throw std::runtime_error("no collator for the sorting");
+  Part* sorting = part.get();
+  parts_.push_back(std::move(part));
+  workers_.emplace_back([sorting, own] { sorting->sort(own.get()); });
+}
+
+std::vector<std::size_t> BrowserSorting::order() {
+  if (!filling_->starts.empty()) {
+    filling_->sort(browserCollator());
+    parts_.push_back(std::move(filling_));
+    filling_ = std::make_unique<Part>();
+  }
+  for (auto& worker : workers_)
+    worker.join();
+  workers_.clear();
+  // The parts were sorted on whole keys; merged, they compare what follows the beginning
+  // that all keys share, its first bytes held in the records.
+  std::size_t shared = SIZE_MAX;
+  for (const auto& part : parts_) {
+    if (part->sorted.empty()) continue;
+    const std::uint8_t* one = parts_.front()->sorted.front().key;
+    const std::uint8_t* other = part->sorted.front().key;
+    std::size_t same = 0;
+    while (same < std::min(shared, part->shared) && one[same] == other[same] && one[same] != 0)
+      ++same;
+    shared = same;
+  }
+  std::vector<Keyed> all;
+  all.reserve(added_);
+  std::vector<std::size_t> bounds{0};
+  for (const auto& part : parts_) {
+    for (const auto& keyed : part->sorted) {
+      const std::size_t rest = std::strlen(reinterpret_cast<const char*>(keyed.key)) + 1 - shared;
+      all.push_back({{bigEndian(keyed.key + shared, rest),
+                      rest > 8 ? bigEndian(keyed.key + shared + 8, rest - 8) : 0},
+                     keyed.key + shared,
+                     keyed.index});
+    }
+    bounds.push_back(all.size());
+  }
+  const auto before = [](const Keyed& a, const Keyed& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    const int order =
+        std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
+    return order != 0 ? order < 0 : a.index < b.index;
+  };
+  // Runs merged pairwise until one is left, the pairs of a round side by side.
+  constexpr std::size_t mergedApart = 16384;
+  while (bounds.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    std::vector<std::future<void>> merging;
+    for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
+      if (i + 2 >= bounds.size()) {
+        merged.push_back(bounds[i + 1]);
+        continue;
+      }
+      const auto first = all.begin() + static_cast<std::ptrdiff_t>(bounds[i]);
+      const auto middle = all.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]);
+      const auto last = all.begin() + static_cast<std::ptrdiff_t>(bounds[i + 2]);
+      const auto merge = [first, middle, last, &before] {
+        std::inplace_merge(first, middle, last, before);
+      };
+      if (bounds[i + 2] - bounds[i] >= mergedApart && bounds.size() > 3)
+        merging.push_back(std::async(std::launch::async, merge));
+      else
+        merge();
+      merged.push_back(bounds[i + 2]);
+    }
+    for (auto& done : merging)
+      done.get();
+    bounds = std::move(merged);
+  }
+  std::vector<std::size_t> out;
+  out.reserve(all.size());
+  for (const auto& keyed : all)
+    out.push_back(keyed.index);
+  parts_.clear();
+  return out;
 }
 
 std::string newUuid() {

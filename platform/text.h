@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tallowmere {
@@ -16,6 +19,41 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // names that compare the same kept in their given order. Returns the indices of names in that
 // order.
 std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names);
+
+// The indices of the first `count` names of browserOrder(names), in that order, found without
+// ordering the rest.
+std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names,
+                                      std::size_t count);
+
+// browserOrder of names that are still coming, from a folder being read: every batch of names
+// is keyed and sorted on a thread of its own as soon as it is complete, so that little is left
+// to do once the last name is in. One thread at a time calls it.
+class BrowserSorting {
+public:
+  BrowserSorting();
+  BrowserSorting(const BrowserSorting&) = delete;
+  BrowserSorting& operator=(const BrowserSorting&) = delete;
+  ~BrowserSorting();
+
+  // The name is copied.
+  void add(std::string_view name);
+  // The indices of the names in the order they were added, in the browser's order; once.
+  std::vector<std::size_t> order();
+
+private:
+  struct Keyed {
+    std::uint64_t head[2]; // set for the merge: key bytes after what all keys share
+    const std::uint8_t* key;
+    std::size_t index;
+  };
+  struct Part;
+  void seal();
+
+  std::unique_ptr<Part> filling_;
+  std::vector<std::unique_ptr<Part>> parts_;
+  std::vector<std::thread> workers_;
+  std::size_t added_ = 0;
+};
 
 // A fresh random UUID in upper-case 8-4-4-4-12 form.
 std::string newUuid();

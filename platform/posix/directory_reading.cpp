@@ -31,12 +31,12 @@ DirectoryEntry::Kind kindOf(unsigned char type) {
 
 } // namespace
 
-std::vector<DirectoryEntry> readEntries(int folderFd) {
+void readEntries(int folderFd, EntrySink& sink) {
   // getdents64 with a large buffer: a big folder costs a few dozen calls, not thousands.
   constexpr std::size_t bufferSize = 256 * 1024;
   const auto buffer = std::make_unique<std::uint64_t[]>(bufferSize / sizeof(std::uint64_t));
-  std::vector<DirectoryEntry> entries;
   for (;;) {
+    if (sink.cancelled()) throwErrno(ECANCELED);
     const long got = ::syscall(SYS_getdents64, folderFd, buffer.get(), bufferSize);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -49,10 +49,20 @@ std::vector<DirectoryEntry> readEntries(int folderFd) {
       at += entry->d_reclen;
       const char* name = entry->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      entries.push_back({std::string(name), kindOf(entry->d_type)});
+      sink.take(std::string_view(name), kindOf(entry->d_type));
     }
   }
-  return entries;
+}
+
+std::vector<DirectoryEntry> readEntries(int folderFd) {
+  struct Gathered final : EntrySink {
+    std::vector<DirectoryEntry> entries;
+    void take(std::string_view name, DirectoryEntry::Kind kind) override {
+      entries.push_back({std::string(name), kind});
+    }
+  } gathered;
+  readEntries(folderFd, gathered);
+  return std::move(gathered.entries);
 }
 
 } // namespace tallowmere

@@ -95,6 +95,11 @@ std::vector<DirectoryEntry> PosixFileSystem::list(const std::string& path) {
   return readEntries(folder.get());
 }
 
+void PosixFileSystem::scan(const std::string& path, EntrySink& sink) {
+  const auto folder = openForReading(path, O_RDONLY | O_DIRECTORY);
+  readEntries(folder.get(), sink);
+}
+
 std::vector<DirectoryEntry> PosixFileSystem::list(const PinnedFolder& folder) {
   const int fd = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throwErrno();

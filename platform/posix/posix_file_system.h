@@ -25,6 +25,7 @@ public:
   std::string linkTarget(const std::string& path) override;
   std::vector<DirectoryEntry> list(const std::string& path) override;
   std::vector<DirectoryEntry> list(const PinnedFolder& folder) override;
+  void scan(const std::string& path, EntrySink& sink) override;
   std::string read(const std::string& path, std::size_t limit) override;
   PinnedFolder pin(const std::string& path) override;
   PinnedFolder pin(const PinnedFolder& folder, const std::string& name) override;

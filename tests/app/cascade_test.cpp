@@ -1,4 +1,5 @@
 #include "cards/kit.h"
+#include "platform/sim/recording_canvas.h"
 #include "tests/app/app_fixture.h"
 
 namespace tallowmere::testing {
@@ -282,6 +283,91 @@ TEST_F(Cascade, NothingOpensWhileBusyOrOpen) {
   EXPECT_TRUE(app->probe()->occupied());
   app->cascade().closeTree();
   EXPECT_FALSE(app->probe()->occupied());
+}
+
+TEST_F(Cascade, ACardOfTenThousandFoldersScrollsToItsLastNamesInOrder) {
+  constexpr int count = 10'000;
+  makeFolders(tmp / "big");
+  // Made out of order: the card's order is the browser's, digit runs by value.
+  for (int i = count; i >= 1; --i)
+    makeFolders(tmp / ("big/Folder " + std::to_string(i)));
+  const Url big = Url::file(tmp / "big", true);
+  openAt(big, {400, 500});
+  ASSERT_EQ(cards(), 1u);
+  Destination& shown = card(0);
+  ASSERT_EQ(shown.rows.size(), static_cast<std::size_t>(count));
+  const int page = shown.page;
+  EXPECT_EQ(shown.panelHeight(), page * rowHeight + rowHeight + 38);
+  EXPECT_EQ(frameOf(0).size.height, shown.panelHeight());
+
+  const auto drawn = [&] {
+    RecordingCanvas canvas;
+    shown.draw(canvas, shown.bounds());
+    std::vector<std::string> texts;
+    for (const auto& text : canvas.all<RecordingCanvas::Text>())
+      texts.push_back(text.text);
+    return texts;
+  };
+  const auto expected = [&](int first, bool up, bool down) {
+    std::vector<std::string> texts;
+    if (up) texts.emplace_back("⌃");
+    if (down) texts.emplace_back("⌄");
+    for (int i = first; i < first + page; ++i)
+      texts.push_back("Folder " + std::to_string(i + 1));
+    return texts;
+  };
+  EXPECT_EQ(drawn(), expected(0, false, true));
+
+  shown.scroll(count);
+  EXPECT_EQ(shown.offset(), count - page);
+  EXPECT_EQ(drawn(), expected(count - page, true, false));
+  EXPECT_LE(shown.rows.made(), static_cast<std::size_t>(3 * page))
+      << "only rows near the visible ones are made";
+  EXPECT_EQ(shown.panelHeight(), page * rowHeight + rowHeight + 38);
+  EXPECT_EQ(shown.target(Destination::Hit::row(count - 1))->path(), tmp / "big/Folder 10000");
+
+  shown.scroll(-1);
+  EXPECT_EQ(drawn(), expected(count - page - 1, true, true));
+}
+
+TEST_F(Cascade, ACardClosedBeforeItsListingEndsStopsItAndShowsNothing) {
+  loop.drain(); // what the launch queued
+  loop.hold(SimLoop::globalLabel);
+  openAt(root, {400, 500});
+  ASSERT_EQ(cards(), 1u);
+  ASSERT_EQ(loop.pending(SimLoop::globalLabel), 1u) << "its listing waits";
+  app->cascade().closeTree();
+  desktop.release();
+  const auto tooltips = bar.item()->tooltips().size();
+  loop.release(SimLoop::globalLabel);
+  loop.drain();
+  EXPECT_EQ(cards(), 0u);
+  EXPECT_EQ(bar.item()->tooltips().size(), tooltips) << "nothing was posted back to show";
+  EXPECT_NE(diagnostics(), "Showing folder level 1");
+
+  // A deeper card cut back while listing: its listing is dropped, the first card stays.
+  openAt(root, {400, 500});
+  loop.hold(SimLoop::globalLabel);
+  app->cascade().hover(card(0), Destination::Hit::row(1));
+  loop.advance(0.2);
+  ASSERT_EQ(cards(), 2u);
+  app->cascade().truncate(1);
+  loop.release(SimLoop::globalLabel);
+  loop.drain();
+  EXPECT_EQ(cards(), 1u);
+  EXPECT_EQ(diagnostics(), "Showing folder level 1");
+}
+
+TEST_F(Cascade, LeavingACardMarksTheRowOfTheOpenDeeperCard) {
+  openAt(root, {400, 500});
+  dwellOn(0, 1); // Clients
+  ASSERT_EQ(cards(), 2u);
+  app->cascade().hover(card(0), Destination::Hit::row(2)); // Notes: hovered, not yet opened
+  app->cascade().exit(card(0));
+  EXPECT_EQ(card(0).selected(), 1) << "the row of the open card, not the last hovered";
+  app->cascade().hover(card(0), Destination::Hit::row(1));
+  app->cascade().exit(card(0));
+  EXPECT_EQ(card(0).selected(), 1);
 }
 
 } // namespace

@@ -94,5 +94,78 @@ TEST_F(ListingTest, FollowsTheCollationLocale) {
   EXPECT_EQ(order("sv_SE.UTF-8"), (std::vector<std::string>{"apfel", "zebra", "\xC3\xA4pfel"}));
 }
 
+std::vector<std::string> cardNames(const ListedNames& names) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out.emplace_back(names[i]);
+  return out;
+}
+
+TEST_F(ListingTest, ACardListingKeepsTheFirstFilesOnlyWhenThereIsNoSubfolder) {
+  // Enough names that the search for the first ones is shared among threads.
+  const struct {
+    std::size_t files;
+    bool folder;
+  } cases[] = {{12, false}, {9000, false}, {12, true}, {3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.files << " files" << (c.folder ? " and a folder" : ""));
+    const std::string dir = tmp / ("dir " + std::to_string(c.files) + (c.folder ? "f" : ""));
+    makeFolders(dir);
+    for (std::size_t i = 0; i < c.files; ++i) {
+      // Case, digit runs and equal names (item vs Item) that keep the folder's order.
+      const char* stem = i % 3 == 0 ? "Item " : i % 3 == 1 ? "item " : "Beta ";
+      writeFile(dir + "/" + stem + std::to_string(c.files - i / 2) + (i % 2 ? ".txt" : ""));
+    }
+    writeFile(dir + "/.hidden.txt");
+    makeLink(dir + "/" + (c.files > 0 ? std::string("Beta 1") : "x"), dir + "/Aa link");
+    if (c.folder) makeFolders(dir + "/Sub");
+    const Url url = Url::file(dir, true);
+    const auto full = Listing::read(fs, url);
+    const auto card = CardListing::read(fs, url, 7);
+    EXPECT_EQ(card.fileCount, c.files);
+    EXPECT_EQ(card.folder, url);
+    EXPECT_EQ(cardNames(card.folders), names(full.folders));
+    if (c.folder) {
+      EXPECT_TRUE(card.files.empty()) << "files beside subfolders are only counted";
+    } else {
+      auto first = names(full.files);
+      first.resize(std::min<std::size_t>(first.size(), 7));
+      EXPECT_EQ(cardNames(card.files), first);
+      if (!card.files.empty()) {
+        EXPECT_EQ(card.fileAt(0), full.files.front());
+      }
+    }
+  }
+}
+
+TEST_F(ListingTest, ACardListingSortsEverySubfolder) {
+  for (const auto* name : {"Report 10", "Report 2", "Banana", "apple", "Zeta", "Report 2a"})
+    makeFolders(tmp / "dir/" + name);
+  writeFile(tmp / "dir/a.txt");
+  const auto card = CardListing::read(fs, folder("dir"), 7);
+  EXPECT_EQ(cardNames(card.folders), (std::vector<std::string>{"apple", "Banana", "Report 2",
+                                                               "Report 2a", "Report 10", "Zeta"}));
+  EXPECT_EQ(card.folderAt(0), folder("dir").appendingFolder("apple"));
+  EXPECT_EQ(card.fileCount, 1u);
+}
+
+TEST_F(ListingTest, ACancelledCardListingStopsBetweenBatches) {
+  // More entries than one read of the kernel brings.
+  makeFolders(tmp / "big");
+  for (int i = 0; i < 20'000; ++i)
+    writeFile(tmp / "big/" + ("entry number " + std::to_string(i)));
+  int asked = 0;
+  const auto read = [&](int stopAt) {
+    asked = 0;
+    return CardListing::read(fs, folder("big"), 7, [&] { return ++asked >= stopAt; });
+  };
+  EXPECT_EQ(read(1'000'000).fileCount, 20'000u);
+  const int batches = asked;
+  ASSERT_GE(batches, 3);
+  EXPECT_EQ(outcome([&] { read(2); }), errnoText(ECANCELED));
+  EXPECT_EQ(asked, 2) << "the reading stopped at the first question answered yes";
+  EXPECT_EQ(outcome([&] { read(batches); }), errnoText(ECANCELED)) << "asked before sorting";
+}
+
 } // namespace
 } // namespace tallowmere::testing

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,27 @@ TEST(BrowserOrder, ManyNamesSortAsFewDo) {
   EXPECT_EQ(names[order[count]], "Same");
   EXPECT_EQ(names[order[count + 1]], "same");
   EXPECT_EQ(names[order[count + 2]], "SAME");
+}
+
+// Names sorted as they come, in batches, and the first few found alone, agree with the whole
+// order, equal names kept in their given order across the batches.
+TEST(BrowserOrder, SortingAsNamesComeAndTheFirstFewAgreeWithIt) {
+  for (const int count : {0, 5, 8192, 20000}) {
+    SCOPED_TRACE(::testing::Message() << count << " names");
+    std::vector<std::string> names{"Same"};
+    for (int i = count; i > 0; --i)
+      names.push_back((i % 2 ? "Album " : "album ") + std::to_string((i * 7919) % 977));
+    names.push_back("SAME");
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    const auto whole = browserOrder(views);
+    BrowserSorting sorting;
+    for (const auto name : views)
+      sorting.add(name);
+    EXPECT_EQ(sorting.order(), whole);
+    const std::vector<std::size_t> first(
+        whole.begin(), whole.begin() + std::min<std::ptrdiff_t>(7, std::ssize(whole)));
+    EXPECT_EQ(browserFirst(views, 7), first);
+  }
 }
 
 } // namespace
