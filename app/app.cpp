@@ -28,7 +28,10 @@ App::App(Key, const AppPlatform& platform)
       probe_(FinderProbe::create(platform.loop, platform.desktop, platform.tree, platform.fs)),
       setup_(SetupPanel::create(platform.loop, platform.services, platform.windows)),
       notices_(NoticePanel::create(platform.services, platform.windows)),
-      requests_(Requests::create()), loginStart_(LoginStart::create(platform.services)) {}
+      requests_(Requests::create()), loginStart_(LoginStart::create(platform.services)),
+      ownLists_(platform.destinations ? nullptr : std::make_unique<MemoryDestinationLists>()),
+      lists_(platform.destinations ? *platform.destinations : *ownLists_),
+      zone_(EdgeZone::create(platform.loop, platform.desktop, platform.panels)) {}
 
 App::~App() {
   stopTimer(trustTimer_);
@@ -118,6 +121,7 @@ void App::connect() {
     app->setup_->flow->startAtLogin = on;
   };
   loginStart_->note = calling(statusMenu_, &StatusMenu::note);
+  connectZone();
 }
 
 } // namespace tallowmere

@@ -2,8 +2,10 @@
 
 #include "app/app_platform.h"
 #include "app/cascade.h"
+#include "app/edge_zone.h"
 #include "app/filer.h"
 #include "app/login_start.h"
+#include "app/memory_destination_lists.h"
 #include "app/requests.h"
 #include "app/status_menu.h"
 #include "finder/finder_probe.h"
@@ -71,6 +73,9 @@ public:
   SetupPanel& setup() const { return *setup_; }
   const LoginStart& loginStart() const { return *loginStart_; }
   std::shared_ptr<const FinderProbe> probe() const { return probe_; }
+  EdgeZone& zone() { return *zone_; }
+  const EdgeZone& zone() const { return *zone_; }
+  DestinationLists& destinations() { return lists_; }
 
   bool copyOnly() const { return copyOnly_; }
   bool trusted() const { return trust_; }
@@ -82,6 +87,11 @@ private:
   // Hands each part the closures by which it reaches the others.
   void connect();
   void installSetupClosures();
+  // The edge zone's closures, and its edge as stored.
+  void connectZone();
+  void startZone();
+  void chooseEdge(Edge edge);
+  bool pinFolder(const Url& item);
   void refresh(bool force);
   void updateMenu();
   void alert(const std::string& text);
@@ -103,6 +113,9 @@ private:
   const std::shared_ptr<NoticePanel> notices_;
   const std::shared_ptr<Requests> requests_;
   const std::shared_ptr<LoginStart> loginStart_;
+  const std::unique_ptr<MemoryDestinationLists> ownLists_; // when none was given
+  DestinationLists& lists_;
+  const std::shared_ptr<EdgeZone> zone_;
   std::shared_ptr<Timer> trustTimer_;
   bool trust_ = false;
   bool paused_ = false;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/destination_rows.h"
 #include "cards/card_owner.h"
 #include "cards/destination.h"
+#include "cards/destinations_card.h"
 #include "filing/listing.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -53,6 +55,12 @@ public:
   // A folder lies under the held pointer at the point (screen coordinates): its card opens
   // beside the point, unless the controller is busy or cards stand already.
   void probeOpen(const Url& folder, Point at);
+  // The drag entered the edge zone at the point (screen coordinates): the Destinations card
+  // opens beside it, unless the controller is busy or cards stand already. Off the main
+  // thread the card's groups are gathered from the folders given and those that
+  // `openFolders` reads, which may block; a row's own folder is the root of what lies below.
+  void zoneOpen(Point at, std::vector<Url> pinned, std::vector<Url> recent,
+                std::function<std::vector<std::string>()> openFolders);
   // The transfer of the taken drop came back: the close that waited for a slow one stops.
   void transferReturned();
   // The taken drop was filed: a card of files in the destination shows the item first, and
@@ -76,6 +84,8 @@ public:
   const Destination* current() const { return current_; }
   // The side the next card opens on.
   bool leftward() const { return leftward_; }
+  // The cascade began at the edge zone.
+  bool fromZone() const { return zone_; }
   // A hovered row waits to open its card.
   bool dwelling() const { return dwell_ && dwell_->valid(); }
 
@@ -89,6 +99,8 @@ public:
   std::function<void(const Url& item, const Url& destination, const Url& root, bool move)> file;
   // A status text.
   std::function<void(const std::string& text)> note;
+  // Pins the folder dropped on the Destinations card's heading; true when the drop is taken.
+  std::function<bool(const Url& item)> pin;
 
 private:
   // Where a card stands while its folder is listed.
@@ -103,11 +115,26 @@ private:
   std::shared_ptr<Timer> later(double seconds, std::function<void()> action);
   bool isBusy() const;
   void say(const std::string& text);
+  // A cascade starts on the screen of the point; false when no screen holds it.
+  bool begin(Point at);
+  // The watcher follows the held button from the opening point on.
+  void watch(Point opening);
   void tickWatcher(Point opening);
+  // Where a card at this depth stands beside the rectangle (screen coordinates); none when it
+  // has no room.
+  std::optional<Placement> place(const Rect& beside, std::size_t depth);
+  // The card joins the cascade hidden, at its place, until its rows are given.
+  void add(const std::shared_ptr<Destination>& card, std::size_t depth, const Placement& placement);
+  // Sizes the card with rows to them and shows it.
+  void present(std::size_t depth, Destination& card, const Placement& placement, double x,
+               double width);
   // Opens a card one level deeper for the folder beside the rectangle (screen coordinates).
   void show(const Url& folder, const Rect& beside);
   void listed(std::size_t depth, const std::shared_ptr<Destination>& card,
               const std::optional<Listing>& listing, const Placement& placement);
+  void zoneListed(const std::shared_ptr<DestinationsCard>& card, const DestinationRows& rows,
+                  const Placement& placement);
+  bool pinDropped(const Url& item);
   void browse(Destination& card, int index);
 
   Loop& loop_;
@@ -124,6 +151,7 @@ private:
   std::shared_ptr<Timer> dwell_;
   std::shared_ptr<Timer> dismiss_;
   std::shared_ptr<Timer> watcher_;
+  bool zone_ = false; // opened at the edge zone: each first row is the root below it
 };
 
 } // namespace tallowmere

@@ -19,6 +19,7 @@ DragOperationMask App::offer(DragInfo& info) {
 
 void App::filed(const Url& destination, const Url& output) {
   if (setup_->flow->active) setup_->flow->didDrop = true;
+  if (ownLists_) ownLists_->filedInto(destination);
   cascade_->filed(destination, output);
 }
 

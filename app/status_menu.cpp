@@ -44,6 +44,7 @@ void StatusMenu::rebuild(bool trusted, bool paused, std::shared_ptr<Menu> notice
   menu->add(message::permissions, actions.permissions);
   if (trusted) menu->add(paused ? message::resumeHover : message::pauseHover, actions.togglePause);
   loginItem_ = menu->add(message::startAtLogin, actions.toggleLogin);
+  if (edgeZone) menu->add(message::edgeZone)->submenu = edgeZone;
   menu->addSeparator();
   menu->add(message::privacyAndTerms)->submenu = std::move(notices);
   menu->add(message::quit, actions.quit, "q");

@@ -44,7 +44,7 @@ double Destination::padding() const {
 }
 
 double Destination::stripHeight() const {
-  if (rows.empty() || rows.front().detail) return 0;
+  if (rows.empty() || rows.front().detail || rows.front().heading) return 0;
   if (folder && folder->path() == "/") return 0;
   return rowHeight;
 }
@@ -139,6 +139,10 @@ void Destination::drawRow(Canvas& canvas, int index, bool accepted) {
   const Row& row = rows[static_cast<std::size_t>(index)];
   const Rect r = rowFrame(index);
   const bool s = selected_ == index;
+  if (row.heading) {
+    heading(canvas, row.title, r, s);
+    return;
+  }
 
   if (s) paint(canvas, r, accepted && !row.detail ? Color::white().withAlpha(0.15) : blue, 7);
 

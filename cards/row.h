@@ -16,6 +16,7 @@ struct Row {
   bool detail = false;       // a file shown for information, not a folder to open
   std::optional<Image> picture;
   std::optional<std::string> date; // short text at the right end
+  bool heading = false;            // a strip that names the rows below it; opens nothing
   bool operator==(const Row&) const = default;
 };
 

@@ -30,6 +30,7 @@ TEST_F(AppTest, TheMenuFollowsTheReceiptBusyAndAlwaysCopy) {
                                  {"Permissions\u2026", "", true, false},
                                  {"Pause File Manager Hover", "", true, false},
                                  {"Start at Login", "", true, false},
+                                 {"Edge Zone", "", true, false},
                                  {"---", "", false, false},
                                  {"Privacy & Terms", "", true, false},
                                  {"Quit Tallowmere", "q", true, false}};
