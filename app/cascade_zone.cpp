@@ -36,8 +36,7 @@ void Cascade::zoneOpen(Point at, std::vector<Url> pinned, std::vector<Url> recen
       } catch (const std::exception&) {
         // The windows that cannot be read are left out.
       }
-      const DestinationRows rows =
-          destinationRows(offeredDestinations(fs, pinned, recent, open));
+      const DestinationRows rows = destinationRows(offeredDestinations(fs, pinned, recent, open));
       loop.post([weak, weakCard, rows, placement] {
         const auto self = weak.lock();
         const auto shown = weakCard.lock();

@@ -26,10 +26,9 @@ void App::connectZone() {
   zone_->entered = [weak](Point at) {
     const auto self = weak.lock();
     if (!self) return;
-    self->cascade_->zoneOpen(at, self->lists_.pinned(), self->lists_.recent(),
-                             [&services = self->platform_.services] {
-                               return services.foldersInFileManagers();
-                             });
+    self->cascade_->zoneOpen(
+        at, self->lists_.pinned(), self->lists_.recent(),
+        [&services = self->platform_.services] { return services.foldersInFileManagers(); });
   };
   zone_->chosen = [weak](Edge edge) {
     if (const auto self = weak.lock()) self->chooseEdge(edge);

@@ -36,7 +36,8 @@ bool DestinationsCard::performDragOperation(DragInfo& info) {
   if (!controller) return false;
   const auto urls = info.readFileURLs();
   const auto call = pin;
-  if (pinOperation(info) == DragOperation::none || urls.size() != 1 || !call || !call(urls.front())) {
+  if (pinOperation(info) == DragOperation::none || urls.size() != 1 || !call ||
+      !call(urls.front())) {
     controller->closeTree();
     return false;
   }
