@@ -50,6 +50,8 @@ public:
   std::optional<Rect> frame() const;
   // The 2-point strip that stays, rather than the zone of a watched drag.
   bool strip() const { return !watched_; }
+  // The panel that shows it; null before it was first shown.
+  const Panel* panel() const { return panel_.get(); }
   // The submenu that chooses the edge.
   std::shared_ptr<Menu> menu();
 
