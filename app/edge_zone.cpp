@@ -160,8 +160,10 @@ void EdgeZone::showAt(const Rect& frame) {
   shownAt_ = true;
 }
 
+// The window goes with it, as a card's does: between drags the program keeps no window of its
+// own on the screen's edge for the session's panels and trays to meet.
 void EdgeZone::hide() {
-  if (panel_) panel_->hide();
+  panel_.reset();
   shownAt_ = false;
 }
 

@@ -46,11 +46,11 @@ public:
 
   // On the screen now.
   bool shown() const;
-  // Where it stands on the screen; none before it was first placed.
+  // Where it stands on the screen; none while hidden.
   std::optional<Rect> frame() const;
   // The 2-point strip that stays, rather than the zone of a watched drag.
   bool strip() const { return !watched_; }
-  // The panel that shows it; null before it was first shown.
+  // The panel that shows it; null while hidden.
   const Panel* panel() const { return panel_.get(); }
   // The submenu that chooses the edge.
   std::shared_ptr<Menu> menu();
