@@ -29,7 +29,8 @@ App::App(Key, const AppPlatform& platform)
       setup_(SetupPanel::create(platform.loop, platform.services, platform.windows)),
       notices_(NoticePanel::create(platform.services, platform.windows)),
       requests_(Requests::create()), loginStart_(LoginStart::create(platform.services)),
-      destinations_(std::make_shared<DestinationFolders>(platform.services)) {}
+      destinations_(std::make_shared<DestinationFolders>(platform.services)),
+      zone_(EdgeZone::create(platform.loop, platform.desktop, platform.panels)) {}
 
 App::~App() {
   stopTimer(trustTimer_);
@@ -121,6 +122,7 @@ void App::connect() {
   };
   loginStart_->note = calling(statusMenu_, &StatusMenu::note);
   connectDestinations();
+  connectZone();
 }
 
 } // namespace tallowmere

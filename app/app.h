@@ -3,6 +3,7 @@
 #include "app/app_platform.h"
 #include "app/cascade.h"
 #include "app/destination_folders.h"
+#include "app/edge_zone.h"
 #include "app/filer.h"
 #include "app/hover_delay.h"
 #include "app/login_start.h"
@@ -80,6 +81,8 @@ public:
   DestinationFolders& destinations() { return *destinations_; }
   const DestinationFolders& destinations() const { return *destinations_; }
   std::shared_ptr<const FinderProbe> probe() const { return probe_; }
+  EdgeZone& zone() { return *zone_; }
+  const EdgeZone& zone() const { return *zone_; }
 
   bool copyOnly() const { return copyOnly_; }
   bool trusted() const { return trust_; }
@@ -94,6 +97,12 @@ private:
   void installSetupClosures();
   // The recent drops, the pinned folders and the hover delay in the menu.
   void connectDestinations();
+  // The edge zone's closures, and its edge as stored.
+  void connectZone();
+  void startZone();
+  void chooseEdge(Edge edge);
+  // Pins a folder released on the Destinations card's heading; a file is refused.
+  bool pinDropped(const Url& item);
   void refresh(bool force);
   void updateMenu();
   void alert(const std::string& text);
@@ -116,6 +125,7 @@ private:
   const std::shared_ptr<Requests> requests_;
   const std::shared_ptr<LoginStart> loginStart_;
   const std::shared_ptr<DestinationFolders> destinations_;
+  const std::shared_ptr<EdgeZone> zone_;
   std::shared_ptr<Timer> trustTimer_;
   bool trust_ = false;
   bool paused_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/destination_lists.h"
 #include "platform/desktop.h"
 #include "platform/element_tree.h"
 #include "platform/file_system.h"
@@ -25,6 +26,8 @@ struct AppPlatform {
   Windows& windows;
   // Where later launches of the program send their requests; none when it takes none.
   LaunchChannel* launches = nullptr;
+  // The pinned and recent folders of the Destinations card; none: the App keeps its own for
+  // the run.
 };
 
 } // namespace tallowmere

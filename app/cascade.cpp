@@ -68,19 +68,29 @@ void Cascade::say(const std::string& text) {
 
 void Cascade::probeOpen(const Url& folder, Point at) {
   if (isBusy() || !views_.empty()) return;
+  if (!begin(at)) return;
+  zone_ = false;
+  root_ = folder;
+  show(folder, {{at.x - anchorWidth / 2, at.y - anchorHeight / 2}, {anchorWidth, anchorHeight}});
+  watch(at);
+}
+
+bool Cascade::begin(Point at) {
   for (const auto& screen : desktop_.screens()) {
     if (!screen.frame.contains(at)) continue;
     state_ = State::open;
-    root_ = folder;
     treeScreen_ = screen.visibleFrame;
     leftward_ = at.x > treeScreen_.midX();
-    show(folder, {{at.x - anchorWidth / 2, at.y - anchorHeight / 2}, {anchorWidth, anchorHeight}});
-    stopTimer(watcher_);
-    watcher_ = loop_.every(watcherPeriod, TimerMode::standard, [weak = weak_from_this(), at] {
-      if (const auto self = weak.lock()) self->tickWatcher(at);
-    });
-    return;
+    return true;
   }
+  return false;
+}
+
+void Cascade::watch(Point opening) {
+  stopTimer(watcher_);
+  watcher_ = loop_.every(watcherPeriod, TimerMode::standard, [weak = weak_from_this(), opening] {
+    if (const auto self = weak.lock()) self->tickWatcher(opening);
+  });
 }
 
 void Cascade::tickWatcher(Point opening) {
@@ -99,8 +109,7 @@ void Cascade::tickWatcher(Point opening) {
   });
 }
 
-void Cascade::show(const Url& folder, const Rect& beside) {
-  const std::size_t depth = views_.size();
+std::optional<Cascade::Placement> Cascade::place(const Rect& beside, std::size_t depth) {
   if (treeScreen_.minX() > beside.minX() - panelWidth) {
     leftward_ = false;
   } else if (beside.maxX() + panelWidth > treeScreen_.maxX()) {
@@ -110,30 +119,41 @@ void Cascade::show(const Url& folder, const Rect& beside) {
   const double baseX = leftward_ ? beside.minX() - gap : beside.maxX() + gap;
   const double width = panelWidth;
   const double x = leftward_ ? baseX - width : baseX;
-  if (x < treeScreen_.minX() || x + width > treeScreen_.maxX()) return;
+  if (x < treeScreen_.minX() || x + width > treeScreen_.maxX()) return std::nullopt;
+  const double top = depth > 0 ? beside.maxY() + deeperLift : beside.maxY();
+  return Placement{leftward_, baseX, x, width, top};
+}
 
-  auto card = std::make_shared<Destination>(weak_from_this(), loop_);
-  card->folder = folder;
+void Cascade::add(const std::shared_ptr<Destination>& card, std::size_t depth,
+                  const Placement& placement) {
   card->depth = static_cast<int>(depth);
   const double rows = std::trunc((treeScreen_.size.height - 48 - rowHeight) / rowHeight);
   card->page = static_cast<int>(std::clamp(rows, 2.0, 14.0));
-
-  const double top = depth > 0 ? beside.maxY() + deeperLift : beside.maxY();
-  const double y =
-      std::max(treeScreen_.minY() + screenMargin,
-               std::min(top - unlistedHeight, treeScreen_.maxY() - unlistedHeight - screenMargin));
-  auto panel = makeFloatingCard(panelMaker_, card, {{x, y}, {width, unlistedHeight}});
+  const double y = std::max(
+      treeScreen_.minY() + screenMargin,
+      std::min(placement.top - unlistedHeight, treeScreen_.maxY() - unlistedHeight - screenMargin));
+  auto panel =
+      makeFloatingCard(panelMaker_, card, {{placement.x, y}, {placement.width, unlistedHeight}});
   panel->hide();
   panels_.push_back(std::move(panel));
   views_.push_back(card);
-  auto closed = std::make_shared<std::atomic<bool>>(false);
-  closed_.push_back(closed);
+  closed_.push_back(std::make_shared<std::atomic<bool>>(false));
+}
+
+void Cascade::show(const Url& folder, const Rect& beside) {
+  const std::size_t depth = views_.size();
+  const auto placed = place(beside, depth);
+  if (!placed) return;
+  auto card = std::make_shared<Destination>(weak_from_this(), loop_);
+  card->folder = folder;
+  add(card, depth, *placed);
+  const auto closed = closed_.back();
   if (state_ == State::closed) {
     closeTree();
     return;
   }
 
-  const Placement placement{leftward_, baseX, x, width, top};
+  const Placement placement = *placed;
   auto& loop = loop_;
   auto& fs = fs_;
   loop.global().async([&loop, &fs, folder, root = root_, depth, weakCard = std::weak_ptr(card),
@@ -180,16 +200,21 @@ bool Cascade::listed(std::size_t depth, const std::shared_ptr<Destination>& card
     if (depth == 0) closeTree();
     return true;
   }
+  present(depth, *card, placement, x, width);
+  return true;
+}
+
+void Cascade::present(std::size_t depth, Destination& card, const Placement& placement, double x,
+                      double width) {
   Panel& panel = *panels_[depth];
-  const double h = card->panelHeight();
+  const double h = card.panelHeight();
   const double y = std::max(treeScreen_.minY() + screenMargin,
                             std::min(placement.top - h, treeScreen_.maxY() - h - screenMargin));
   panel.setFrame({{x, y}, {width, h}}, true);
-  card->setFrame({{0, 0}, {width, h}});
-  card->setNeedsDisplay();
+  card.setFrame({{0, 0}, {width, h}});
+  card.setNeedsDisplay();
   say(message::showingLevel(depth + 1));
   panel.showWithoutActivating();
-  return true;
 }
 
 void Cascade::hover(Destination& card, std::optional<Destination::Hit> hit) {
@@ -241,6 +266,7 @@ void Cascade::browse(Destination& card, int index) {
   if (window == nullptr) return;
   truncate(card.depth + 1);
   if (std::as_const(card.rows)[static_cast<std::size_t>(index)].detail) return;
+  if (zone_ && card.depth == 0) root_ = *target;
   card.setSelected(index);
   show(*target, window->rectToScreen(card.rowFrame(index)));
 }
@@ -285,6 +311,7 @@ void Cascade::truncate(int keep) {
 
 void Cascade::closeTree() {
   state_ = State::closed;
+  zone_ = false;
   stopTimer(watcher_);
   watcher_.reset();
   stopTimer(dwell_);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/destination_rows.h"
 #include "app/outcome_preview.h"
 #include "cards/card_owner.h"
 #include "cards/destination.h"
+#include "cards/destinations_card.h"
 #include "cards/listing_rows.h"
 #include "filing/listing.h"
 #include "platform/desktop.h"
@@ -56,6 +58,12 @@ public:
   // A folder lies under the held pointer at the point (screen coordinates): its card opens
   // beside the point, unless the controller is busy or cards stand already.
   void probeOpen(const Url& folder, Point at);
+  // The drag entered the edge zone at the point (screen coordinates): the Destinations card
+  // opens beside it, unless the controller is busy or cards stand already. Off the main
+  // thread the card's groups are gathered from the folders given and those that
+  // `openFolders` reads, which may block; a row's own folder is the root of what lies below.
+  void zoneOpen(Point at, std::vector<Url> pinned, std::vector<Url> recent,
+                std::function<std::vector<std::string>()> openFolders);
   // The transfer of the taken drop came back: the close that waited for a slow one stops.
   void transferReturned();
   // The taken drop was filed: a card of files in the destination shows the item first, and
@@ -79,6 +87,8 @@ public:
   const Destination* current() const { return current_; }
   // The side the next card opens on.
   bool leftward() const { return leftward_; }
+  // The cascade began at the edge zone.
+  bool fromZone() const { return zone_; }
   // A hovered row waits to open its card.
   bool dwelling() const { return dwell_ && dwell_->valid(); }
 
@@ -96,6 +106,8 @@ public:
   std::function<void(const std::string& text)> alert;
   // The dwell before a hovered row opens its card, times this: the user's hover delay.
   double dwellScale = 1;
+  // Pins the folder dropped on the Destinations card's heading; true when the drop is taken.
+  std::function<bool(const Url& item)> pin;
 
 private:
   // Where a card stands while its folder is listed.
@@ -110,13 +122,28 @@ private:
   std::shared_ptr<Timer> later(double seconds, std::function<void()> action);
   bool isBusy() const;
   void say(const std::string& text);
+  // A cascade starts on the screen of the point; false when no screen holds it.
+  bool begin(Point at);
+  // The watcher follows the held button from the opening point on.
+  void watch(Point opening);
   void tickWatcher(Point opening);
+  // Where a card at this depth stands beside the rectangle (screen coordinates); none when it
+  // has no room.
+  std::optional<Placement> place(const Rect& beside, std::size_t depth);
+  // The card joins the cascade hidden, at its place, until its rows are given.
+  void add(const std::shared_ptr<Destination>& card, std::size_t depth, const Placement& placement);
+  // Sizes the card with rows to them and shows it.
+  void present(std::size_t depth, Destination& card, const Placement& placement, double x,
+               double width);
   // Opens a card one level deeper for the folder beside the rectangle (screen coordinates).
   void show(const Url& folder, const Rect& beside);
   // Fills the card with the rows of its listing, none when it failed; false when the card
   // went meanwhile and the listing is left to the caller.
   bool listed(std::size_t depth, const std::shared_ptr<Destination>& card,
               std::shared_ptr<const ListingRows>& listing, const Placement& placement);
+  void zoneListed(const std::shared_ptr<DestinationsCard>& card, const DestinationRows& rows,
+                  const Placement& placement);
+  bool pinDropped(const Url& item);
   void browse(Destination& card, int index);
   // The row under the pointer shows what a release there would do.
   void preview(Destination& card, const std::optional<Destination::Hit>& hit);
@@ -141,6 +168,7 @@ private:
   std::shared_ptr<Timer> dismiss_;
   std::shared_ptr<Timer> watcher_;
   const std::shared_ptr<OutcomePreview> preview_ = OutcomePreview::create(loop_, fs_);
+  bool zone_ = false; // opened at the edge zone: each first row is the root below it
 };
 
 } // namespace tallowmere

@@ -47,7 +47,9 @@ bool Cascade::accept(const Url& item, const Url& destination, DragOperationMask 
   if (destination.path() == "/") return false;
   if (refusedUpFront(item, destination)) return false;
   const bool move = movesBy(operation);
-  if (const auto call = file) call(item, destination, root_, move);
+  // At the edge zone each first row is its own root.
+  const Url& root = zone_ && current_ && current_->depth == 0 ? destination : root_;
+  if (const auto call = file) call(item, destination, root, move);
   stopTimer(dwell_);
   stopTimer(dismiss_);
   stopTimer(watcher_);

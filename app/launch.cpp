@@ -42,6 +42,7 @@ void App::applicationDidFinishLaunching() {
   copyOnly_ = services.boolDefault("alwaysCopy");
   loginStart_->read();
   installSetupClosures();
+  startZone();
   statusMenu_->install();
 
   const std::weak_ptr<App> weak = weak_from_this();
@@ -116,6 +117,7 @@ void App::refresh(bool force) {
   } else {
     probe_->start();
   }
+  zone_->follow(probe_->enabled(), !paused_);
   statusMenu_->note(!trust_   ? message::accessibilityNeeded
                     : paused_ ? message::pausedStatus
                               : message::listening);

@@ -152,4 +152,17 @@ inline constexpr const char* helpText =
 // Starting with the desktop session, when its autostart entry cannot be written or removed.
 inline constexpr const char* startAtLoginNotChanged = "Start at Login could not be changed.";
 
+// The edge zone: its submenu, the headings of the Destinations card and what a pin tells.
+inline constexpr const char* edgeZone = "Edge Zone";
+inline constexpr const char* edgeLeft = "Left Edge";
+inline constexpr const char* edgeRight = "Right Edge";
+inline constexpr const char* edgeTop = "Top Edge";
+inline constexpr const char* edgeBottom = "Bottom Edge";
+inline constexpr const char* edgeOff = "Off";
+inline constexpr const char* pinnedHeading = "Pinned";
+inline constexpr const char* recentHeading = "Recent";
+inline constexpr const char* openWindowsHeading = "Open Windows";
+inline constexpr const char* folderPinned = "Pinned folder";
+inline constexpr const char* onlyFoldersPinned = "Only folders can be pinned";
+
 } // namespace tallowmere::message

@@ -112,6 +112,7 @@ void StatusMenu::rebuild(bool trusted, bool paused, std::shared_ptr<Menu> notice
   if (trusted) menu->add(paused ? message::resumeHover : message::pauseHover, actions.togglePause);
   hoverItem_ = menu->add(message::hoverDelay);
   loginItem_ = menu->add(message::startAtLogin, actions.toggleLogin);
+  if (edgeZone) menu->add(message::edgeZone)->submenu = edgeZone;
   menu->addSeparator();
   menu->add(message::privacyAndTerms)->submenu = std::move(notices);
   menu->add(message::quit, actions.quit, "q");

@@ -92,6 +92,8 @@ public:
   // rebuild.
   std::shared_ptr<const Menu> current();
 
+  // The edge zone's submenu; none: no such item.
+  std::shared_ptr<Menu> edgeZone;
   // The controller's slots.
   Actions actions;
   std::function<Standing()> standing;

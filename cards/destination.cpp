@@ -46,7 +46,7 @@ double Destination::padding() const {
 }
 
 double Destination::stripHeight() const {
-  if (rows.empty() || rows.front().detail) return 0;
+  if (rows.empty() || rows.front().detail || rows.front().heading) return 0;
   if (folder && folder->path() == "/") return 0;
   return rowHeight;
 }
@@ -146,6 +146,10 @@ void Destination::drawRow(Canvas& canvas, int index, bool accepted) {
   const Row& row = rows[static_cast<std::size_t>(index)];
   const Rect r = rowFrame(index);
   const bool s = selected_ == index;
+  if (row.heading) {
+    heading(canvas, row.title, r, s);
+    return;
+  }
   // What a release would do, until a drop is taken; the date of an item just filed wins.
   const RowOutcome* outcome = !accepted && !row.date && row.outcome ? &*row.outcome : nullptr;
   const double fade = outcome && outcome->refused ? dimmed : 1;

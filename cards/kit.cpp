@@ -32,4 +32,16 @@ void icon(Canvas& canvas, const std::optional<Image>& image, double x, double y,
   canvas.drawImage(*image, {{x, y - size / 2}, {size, size}}, opacity);
 }
 
+void heading(Canvas& canvas, std::string_view text, const Rect& strip, bool highlighted) {
+  if (highlighted) {
+    paint(canvas, strip, blue.withAlpha(0.2), 7);
+    canvas.strokeRoundedRect(strip.insetBy(1, 1), 6, 1.5, blue);
+  }
+  label(canvas, text,
+        {{strip.minX() + 8, strip.minY()}, {strip.size.width - 16, strip.size.height}}, 11, true,
+        Color::lightGray());
+  paint(canvas, {{strip.minX() + 6, strip.maxY() - 1}, {strip.size.width - 12, 0.5}},
+        Color::white().withAlpha(0.26));
+}
+
 } // namespace tallowmere

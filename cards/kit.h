@@ -38,4 +38,8 @@ void paint(Canvas& canvas, const Rect& rect, Color color, double radius = 6);
 void icon(Canvas& canvas, const std::optional<Image>& image, double x, double y, double size,
           double opacity = 1.0);
 
+// A strip that names the group of rows below it, across the rectangle; drawn as a card's own
+// strip is when a drag stands over it and `highlighted`.
+void heading(Canvas& canvas, std::string_view text, const Rect& strip, bool highlighted);
+
 } // namespace tallowmere

@@ -26,6 +26,7 @@ struct Row {
   std::optional<std::string> date; // short text at the right end
   // Shown at the right end while the pointer is over the row; a date wins.
   std::optional<RowOutcome> outcome = std::nullopt;
+  bool heading = false; // a strip that names the rows below it; opens nothing
   bool operator==(const Row&) const = default;
 };
 

@@ -34,6 +34,10 @@ std::string Frames::signature() const {
   std::ostringstream out;
   const Cascade& cascade = world_.app->cascade();
   out << cascade.completed();
+  if (showZone && world_.app->zone().shown()) {
+    const Rect z = *world_.app->zone().frame();
+    out << "|zone" << z.minX() << ',' << z.minY();
+  }
   for (std::size_t i = 0; i < cascade.panels().size(); ++i) {
     const Rect f = cascade.panels()[i]->frame();
     const Destination& card = *cascade.views()[i];
@@ -46,7 +50,22 @@ std::string Frames::signature() const {
 
 void Frames::capture() {
   const Cascade& cascade = world_.app->cascade();
-  if (cascade.panels().empty()) {
+  // Each panel drawn, with its view and whether it has the card's backdrop.
+  struct Shown {
+    Rect frame;
+    PanelView* view;
+    bool backdrop;
+  };
+  std::vector<Shown> shown;
+  if (showZone && world_.app->zone().shown()) {
+    for (const auto* panel : world_.panels.panels()) {
+      if (panel == world_.app->zone().panel())
+        shown.push_back({panel->frame(), panel->view().get(), false});
+    }
+  }
+  for (std::size_t i = 0; i < cascade.panels().size(); ++i)
+    shown.push_back({cascade.panels()[i]->frame(), cascade.views()[i].get(), true});
+  if (shown.empty()) {
     last_.clear();
     return;
   }
@@ -55,8 +74,8 @@ void Frames::capture() {
   last_ = now;
 
   double left = 1e9, bottom = 1e9, right = -1e9, top = -1e9;
-  for (const auto& panel : cascade.panels()) {
-    const Rect f = panel->frame();
+  for (const auto& panel : shown) {
+    const Rect f = panel.frame;
     left = std::min(left, f.minX());
     bottom = std::min(bottom, f.minY());
     right = std::max(right, f.maxX());
@@ -70,9 +89,9 @@ void Frames::capture() {
   frame.width = static_cast<int>(right - left);
   frame.height = static_cast<int>(top - bottom);
   frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, desktopColour);
-  for (std::size_t i = 0; i < cascade.panels().size(); ++i) {
-    const Rect f = cascade.panels()[i]->frame();
-    Bitmap card = renderCard(*cascade.views()[i], f.size, Backdrop{12});
+  for (const auto& panel : shown) {
+    const Rect f = panel.frame;
+    Bitmap card = renderCard(*panel.view, f.size, Backdrop{panel.backdrop ? 12.0 : 0.0});
     const int x0 = static_cast<int>(f.minX() - left);
     const int y0 = static_cast<int>(top - f.maxY()); // the screen's y grows upward
     for (int y = 0; y < card.height; ++y) {

@@ -15,6 +15,8 @@ public:
   Frames(World& world, std::string folder);
 
   void capture();
+  // The edge zone is drawn too while it shows.
+  bool showZone = false;
   std::size_t count() const { return count_; }
   const std::string& folder() const { return folder_; }
 

@@ -1,7 +1,8 @@
 // The road of one drop, headless: the real program on the simulated desktop files the
 // practice folder's Sample.txt into Clients/Juniper Studio/2026/Invoices by dragging it down
 // a cascade of cards, then undoes it. Each status text is printed with its virtual time and
-// each change of the cards is drawn into a PNG frame.
+// each change of the cards is drawn into a PNG frame. Then the same file, dragged from another
+// application into the edge zone, is filed through the Destinations card.
 #include "demo/frames.h"
 #include "demo/world.h"
 
@@ -81,8 +82,45 @@ int run() {
   world.bar.item()->choose("Undo Last Move");
   world.settle();
   printTree("\nAfter the undo:", practice);
+  if (world.status() != "Move undone") return 1;
+
+  // The same file from an editor's window, through the edge zone on the right edge: the
+  // Destinations card of the pinned folder, the recent one and the file manager's window.
+  std::printf("\nThrough the edge zone, from another application:\n");
+  world.app->destinations().pin(Url::file(practice + "/Clients", true));
+  world.services.setFoldersInFileManagers({practice});
+  frames.showZone = true;
+  world.hand->pressOn(Url::file(practice + "/Sample.txt"), {1000, 800},
+                      Application{"org.example.Editor", 77});
+  world.hand->glide({1200, 600}, 0.2, 8);
+  world.settle();
+  frames.capture();
+  const Rect zone = world.app->zone().frame().value_or(Rect{});
+  world.hand->glide({zone.midX(), zone.midY()}, 0.1, 4);
+  world.settle();
+  frames.capture();
+  play(0.1);
+  for (const auto& [depth, row] :
+       {std::pair<std::size_t, const char*>{0, "Clients"}, {1, "Juniper Studio"}, {2, "2026"}}) {
+    world.rest(depth, row, 0);
+    frames.capture();
+    play(depth == 2 ? 0.1 : 0.25);
+  }
+  if (!world.release()) {
+    std::fprintf(stderr, "demo: the zone's drop was not taken (status: %s)\n",
+                 world.status().c_str());
+    return 1;
+  }
+  frames.capture();
+  play(0.7);
+  printTree("\nAfter the drop through the edge zone:", practice);
+  std::printf("Recent destinations:");
+  for (const auto& recent : world.app->destinations().recent())
+    std::printf(" %s", std::filesystem::relative(recent.path(), practice).c_str());
+  std::printf("\n");
+
   std::printf("\n%zu frames of the cards in %s\n", frames.count(), frames.folder().c_str());
-  return world.status() == "Move undone" ? 0 : 1;
+  return std::filesystem::exists(practice + "/Clients/Juniper Studio/2026/Sample.txt") ? 0 : 1;
 }
 
 } // namespace

@@ -137,6 +137,10 @@ public:
   // again; false when it has no such command, or could not be started again. May wait a few
   // seconds for it to end. Any thread.
   virtual bool restartFileManager(const std::string& name) = 0;
+  // The folders that the user's file-manager windows show, as absolute paths, each once, in
+  // the order the file managers tell them; empty when none is open or none can be read. May
+  // wait on the bus. Any thread.
+  virtual std::vector<std::string> foldersInFileManagers() = 0;
   // Whether the desktop session starts the program when the user logs in; false when that
   // cannot be read. Main thread.
   virtual bool startsAtLogin() = 0;

@@ -3,6 +3,8 @@
 #include "platform/linux/glib_ptr.h"
 #include "platform/linux/session_bus.h"
 
+#include <algorithm>
+
 namespace tallowmere {
 
 bool openAddress(const std::string& address) {
@@ -28,6 +30,40 @@ bool showItems(const std::vector<std::string>& paths) {
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, out(error)));
   return reply != nullptr;
+}
+
+std::vector<std::string> openWindowLocations() {
+  GlibPtr<GError> error;
+  const GlibPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, out(error)));
+  if (!bus) return {};
+  g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+  const GlibPtr<GVariant> reply(g_dbus_connection_call_sync(
+      bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.freedesktop.FileManager1", "OpenWindowsWithLocations"),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, out(error)));
+  if (!reply) return {};
+  GVariant* boxed = nullptr;
+  g_variant_get(reply.get(), "(v)", &boxed);
+  const GlibPtr<GVariant> windows(boxed);
+  if (!windows || !g_variant_is_of_type(windows.get(), G_VARIANT_TYPE("a{sas}"))) return {};
+  std::vector<std::string> folders;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, windows.get());
+  const gchar* window = nullptr;
+  GVariantIter* locations = nullptr;
+  while (g_variant_iter_next(&iter, "{&sas}", &window, &locations)) {
+    const gchar* uri = nullptr;
+    while (g_variant_iter_next(locations, "&s", &uri)) {
+      const GlibPtr<gchar> path(g_filename_from_uri(uri, nullptr, nullptr));
+      if (!path) continue;
+      const std::string folder(path.get());
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+    }
+    g_variant_iter_free(locations);
+  }
+  return folders;
 }
 
 std::optional<std::string> containingFolderAddress(const std::string& path) {

@@ -15,6 +15,12 @@ bool openAddress(const std::string& address);
 // answered within two seconds, or it refused.
 bool showItems(const std::vector<std::string>& paths);
 
+// The folders of the file manager's windows on the session bus (the FileManager1 property
+// OpenWindowsWithLocations), as local paths, each once, in its order; empty when no file
+// manager holds the name, it has no such property, or it did not answer within two seconds.
+// Starts no file manager.
+std::vector<std::string> openWindowLocations();
+
 // The "file:" address of the folder that holds the item at this absolute path; none when the
 // folder's path cannot be one.
 std::optional<std::string> containingFolderAddress(const std::string& path);

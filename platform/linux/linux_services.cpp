@@ -195,6 +195,10 @@ std::vector<UnreadableFileManager> LinuxServices::unreadableFileManagers() {
   return withoutTree(running, accessibilityApplications());
 }
 
+std::vector<std::string> LinuxServices::foldersInFileManagers() {
+  return openWindowLocations();
+}
+
 bool LinuxServices::restartFileManager(const std::string& name) {
   const FileManagerKind* kind = fileManagerNamed(name);
   if (kind == nullptr || !kind->quits) return false;

@@ -94,6 +94,9 @@ public:
   // "{program} -q" from $PATH, a wait of up to five seconds for the user's processes of it to
   // end, and the program started again.
   bool restartFileManager(const std::string& name) override;
+  // What a file manager on the session bus tells of its windows (org.freedesktop.FileManager1
+  // OpenWindowsWithLocations), without starting one.
+  std::vector<std::string> foldersInFileManagers() override;
   // By the XDG autostart convention: the entry tallowmere.desktop in $XDG_CONFIG_HOME/autostart
   // (by default ~/.config/autostart), which starts the running executable, or else one that
   // the system's autostart folders of $XDG_CONFIG_DIRS hold; it counts unless it is hidden or

@@ -25,6 +25,12 @@ void SimHand::press(Point at) {
   desktop_.press(at);
 }
 
+void SimHand::pressOn(const Url& item, Point at, const Application& source) {
+  desktop_.setFrontmost(source);
+  press(at);
+  picked_ = item;
+}
+
 void SimHand::moveTo(Point to) {
   const bool starts = pressed_ && picked_ && !dragging_ && to != pressedAt_;
   // The file manager puts the item on the drag before the drag is under way.

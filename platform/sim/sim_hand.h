@@ -35,6 +35,10 @@ public:
   // The button goes down at a screen point; an item of the file manager there is dragged by
   // the first move, elsewhere the button is merely held (the drag types stay as they were).
   void press(Point at);
+  // The button goes down on an item that another application shows at a screen point, which
+  // the first move then drags as the file manager's items are dragged: the same drag types
+  // and the same file URL. The application comes to the front.
+  void pressOn(const Url& item, Point at, const Application& source);
   // The pointer moves; with the button held the monitors see a drag event, and a drag under
   // way follows to the panel beneath.
   void moveTo(Point to);

@@ -65,6 +65,7 @@ public:
   std::vector<UnreadableFileManager> unreadableFileManagers() override;
   // Succeeds for a restartable one of the list, which then shows its tree.
   bool restartFileManager(const std::string& name) override;
+  std::vector<std::string> foldersInFileManagers() override { return openFolders_; }
   bool startsAtLogin() override { return startsAtLogin_; }
   // Throws, and keeps the entry as it was, while the settings cannot be stored.
   void setStartsAtLogin(bool start) override;
@@ -105,6 +106,10 @@ public:
   void setResetSucceeds(bool succeeds) { resetSucceeds_ = succeeds; }
   // Whether the desktop has the page.
   void setSettings(SettingsPage page, bool present);
+  // The folders that the simulated file managers' windows show.
+  void setFoldersInFileManagers(std::vector<std::string> folders) {
+    openFolders_ = std::move(folders);
+  }
   void setUnreadableFileManagers(std::vector<UnreadableFileManager> managers) {
     unreadable_ = std::move(managers);
   }
@@ -167,6 +172,7 @@ private:
   std::set<SettingsPage> pages_{SettingsPage::accessibility, SettingsPage::folderAccess};
   std::vector<SettingsPage> settingsOpened_;
   std::vector<UnreadableFileManager> unreadable_;
+  std::vector<std::string> openFolders_;
   std::size_t looks_ = 0;
   std::vector<std::string> restarted_;
   bool startsAtLogin_ = false;

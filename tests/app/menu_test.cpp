@@ -35,6 +35,7 @@ TEST_F(AppTest, TheMenuFollowsTheReceiptBusyAndAlwaysCopy) {
                                  {"Pause File Manager Hover", "", true, false},
                                  {"Hover Delay", "", true, false},
                                  {"Start at Login", "", true, false},
+                                 {"Edge Zone", "", true, false},
                                  {"---", "", false, false},
                                  {"Privacy & Terms", "", true, false},
                                  {"Quit Tallowmere", "q", true, false}};

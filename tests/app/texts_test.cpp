@@ -345,7 +345,7 @@ TEST_F(Texts, NoOtherDesktopWords) {
   // The notices, as the menu opens them, and one that this copy lacks.
   const auto notices = world.bar.item()->open().items;
   for (const auto& item : notices) {
-    if (!item->submenu || item->title != "Privacy & Terms") continue;
+    if (!item->submenu || item->title != message::privacyAndTerms) continue;
     for (const auto& notice : item->submenu->items) {
       notice->action();
       const auto& shown = *world.windows.windows().back();

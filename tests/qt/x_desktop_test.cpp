@@ -111,11 +111,28 @@ public:
   std::vector<std::string> alerts;
 };
 
-// The Qt desktop, with the button held while the test's hand holds it.
+// The Qt desktop, with the button held while the test's hand holds it. Where it watches, it
+// is trusted, its monitor hears what the test tells it, and a held drag offers files, as the
+// X11 desktop's would of the test's drag source.
 class HandDesktop final : public QtDesktop {
 public:
   std::uint32_t pressedButtons() override { return held ? leftButton : 0; }
+  bool trusted() override { return watching; }
+  std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) override {
+    if (!watching) return nullptr;
+    heard = std::move(handler);
+    return std::make_unique<EventMonitor>();
+  }
+  std::vector<std::string> dragTypes() override {
+    if (!watching || !held) return {};
+    return {std::string(DragType::fileURL)};
+  }
+  void tell(MouseEvent event) {
+    if (const auto copy = heard) copy(event);
+  }
   bool held = false;
+  bool watching = false;
+  std::function<void(MouseEvent)> heard;
 };
 
 // The program on the real desktop, its settings and state in a fresh folder.
@@ -292,8 +309,10 @@ struct XDrag : XProgram {
     ASSERT_TRUE(pointerTo(at));
     desktop.held = true;
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    desktop.tell(MouseEvent::leftDown);
     for (int step = 1; step <= 3; ++step)
       ASSERT_TRUE(pointerTo({at.x() + 4 * step, at.y()}));
+    desktop.tell(MouseEvent::leftDragged);
   }
 
   void moveTo(QPointF to) {
@@ -305,6 +324,7 @@ struct XDrag : XProgram {
   void letGo() {
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     desktop.held = false;
+    desktop.tell(MouseEvent::leftUp);
   }
 
   // The copy key goes down while the drag is under way, and stays down until the test ends.
@@ -383,6 +403,72 @@ TEST_F(XDrag, APointerRestingInALongCardsLowerBandScrollsIt) {
   moveTo(onScreen(card, {card.rowFrame(0).midX(), card.panelHeight() - 8}));
   ASSERT_TRUE(waitUntil([&] { return card.offset() >= 3; })) << "offset " << card.offset();
   EXPECT_TRUE(exists(item));
+}
+
+// The program as launched, the edge zone on the right edge.
+struct XZone : XDrag {
+  void launch(bool watching) {
+    desktop.watching = watching;
+    app->applicationDidFinishLaunching();
+  }
+  bool zoneOnScreen() const {
+    const Panel* panel = app->zone().panel();
+    if (!panel) return false;
+    const QWidget* widget = static_cast<const QtPanel*>(panel)->widget();
+    return widget && widget->isVisible();
+  }
+};
+
+TEST_F(XZone, ADragOfTheTestsSourceIntoTheZoneIsFiledThroughTheDestinationsCard) {
+  launch(true);
+  makeFolders(root + "/Alpha");
+  app->destinations().pin(Url::file(root, true));
+  ASSERT_TRUE(waitUntil([&] { return app->probe()->enabled(); }));
+  EXPECT_FALSE(zoneOnScreen()) << "no drag is held";
+
+  pickUp();
+  ASSERT_TRUE(waitUntil([&] { return zoneOnScreen(); })) << "the zone never showed";
+  const Rect zone = *app->zone().frame();
+  moveTo(toQt(Point{zone.midX(), zone.midY()}));
+  ASSERT_TRUE(waitUntil([&] {
+    return app->cascade().views().size() == 1 &&
+           static_cast<QtPanel&>(*app->cascade().panels()[0]).widget()->isVisible();
+  })) << "the Destinations card never showed: "
+      << app->statusMenu().diagnostics();
+  Destination& card = *app->cascade().views().at(0);
+  ASSERT_EQ(card.rows.size(), 2u);
+  EXPECT_TRUE(card.rows[0].heading);
+  EXPECT_EQ(card.rows[1].title, "Root");
+
+  moveTo(onScreen(card, {card.rowFrame(1).midX(), card.rowFrame(1).midY()}));
+  ASSERT_TRUE(waitUntil([&] { return app->cascade().current() == &card && card.selected() == 1; }))
+      << "the drag never reached the row";
+  letGo();
+  ASSERT_TRUE(waitUntil([&] { return exists(root + "/Report.txt"); }))
+      << app->statusMenu().diagnostics();
+  EXPECT_FALSE(exists(item));
+  EXPECT_TRUE(waitUntil([&] { return source->ended(); }));
+  EXPECT_TRUE(waitUntil([&] { return !zoneOnScreen(); })) << "hidden once the drag is over";
+  EXPECT_TRUE(waitUntil([&] { return app->cascade().views().empty(); }));
+}
+
+// Where held drags cannot be watched, the zone stays as a strip, and it still takes the drag.
+TEST_F(XZone, WithoutWatchingItIsAStripThatStaysAndStillTakesTheDrag) {
+  launch(false);
+  ASSERT_TRUE(waitUntil([&] { return zoneOnScreen(); })) << "the strip never showed";
+  EXPECT_TRUE(app->zone().strip());
+  const Rect strip = *app->zone().frame();
+  EXPECT_EQ(strip.size.width, EdgeZone::stripThickness);
+
+  pickUp();
+  moveTo(toQt(Point{strip.midX(), strip.midY()}));
+  ASSERT_TRUE(waitUntil([&] { return app->cascade().views().size() == 1; }))
+      << "the strip took no drag";
+  moveTo(toQt(Point{strip.minX() - 400, strip.midY()}));
+  letGo();
+  EXPECT_TRUE(waitUntil([&] { return app->cascade().views().empty(); }));
+  EXPECT_TRUE(exists(item));
+  EXPECT_TRUE(zoneOnScreen()) << "the strip stays";
 }
 
 } // namespace

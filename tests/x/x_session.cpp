@@ -224,16 +224,37 @@ std::vector<ShownWindow> shownWindows(const std::vector<std::string>& search) {
   return found;
 }
 
+namespace {
+
+// The whole window tree; xwininfo fails when a window goes while it walks the tree, as the
+// program's cards and zone do, so it is asked again a few times.
+std::optional<std::string> windowTree() {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (auto tree = capture({which("xwininfo").value_or("xwininfo"), "-root", "-tree"}))
+      return tree;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
 std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
-  const auto tree = capture({which("xwininfo").value_or("xwininfo"), "-root", "-tree"});
+  const auto tree = windowTree();
   if (!tree) return std::nullopt;
   std::istringstream lines(*tree);
-  bool inTray = false;
+  // The tray's own windows are the lines below its line, indented deeper; the program's other
+  // windows, listed after the tray, are no icons.
+  std::optional<std::size_t> trayDepth;
   const std::regex placed(R"((\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("(\"panel\" \"trayer\")") != std::string::npos) inTray = true;
+    const std::size_t depth = line.find_first_not_of(' ');
+    if (trayDepth && depth <= *trayDepth) trayDepth.reset();
+    if (!trayDepth && line.find("(\"panel\" \"trayer\")") != std::string::npos) {
+      trayDepth = depth;
+      continue;
+    }
     std::smatch m;
-    if (inTray && line.find("(\"" + program + "\"") != std::string::npos &&
+    if (trayDepth && line.find("(\"" + program + "\"") != std::string::npos &&
         std::regex_search(line, m, placed))
       return std::pair{std::stoi(m[3]) + std::stoi(m[1]) / 2,
                        std::stoi(m[4]) + std::stoi(m[2]) / 2};
@@ -242,7 +263,7 @@ std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
 }
 
 std::size_t dockedIcons(const std::string& program) {
-  const auto tree = capture({which("xwininfo").value_or("xwininfo"), "-root", "-tree"});
+  const auto tree = windowTree();
   if (!tree) return 0;
   std::istringstream lines(*tree);
   // The tray's own windows are the lines below its line, indented deeper.

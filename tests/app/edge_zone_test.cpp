@@ -1,0 +1,139 @@
+#include "tests/app/app_fixture.h"
+
+namespace tallowmere::testing {
+namespace {
+
+// The zone's place, as shown while a drag of a file is held on the 1440 × 900 screen.
+struct Placed {
+  const char* key; // the stored setting, none for the right edge
+  Edge edge;
+  Rect frame;
+};
+
+class EdgeZoneTest : public AppTest {
+protected:
+  const EdgeZone& zone() const { return app->zone(); }
+  // A file manager's drag is held: the probe sees the button, the drag offers a file.
+  void holdFileDrag() {
+    desktop.drag({700, 400});
+    desktop.moveBy(20, 0);
+    loop.advance(0.1);
+  }
+  std::shared_ptr<MenuItem> edgeItem(const std::string& title) {
+    const auto zoneMenu = titled(bar.item()->open(), "Edge Zone");
+    if (!zoneMenu || !zoneMenu->submenu) throw std::invalid_argument("no Edge Zone submenu");
+    const auto item = titled(*zoneMenu->submenu, title);
+    if (!item) throw std::invalid_argument("no item " + title);
+    return item;
+  }
+};
+
+TEST_F(EdgeZoneTest, TheStoredEdgeIsWhereTheZoneStands) {
+  const Placed cases[] = {{nullptr, Edge::right, {{1434, 300}, {6, 300}}},
+                          {"edgeZoneLeft", Edge::left, {{0, 300}, {6, 300}}},
+                          {"edgeZoneTop", Edge::top, {{480, 894}, {480, 6}}},
+                          {"edgeZoneBottom", Edge::bottom, {{480, 0}, {480, 6}}}};
+  for (const auto& placed : cases) {
+    SCOPED_TRACE(placed.key ? placed.key : "none");
+    for (const auto& setting : edgeSettings)
+      services.removeDefault(setting.key);
+    if (placed.key) services.setBoolDefault(placed.key, true);
+    if (app) {
+      app->cascade().closeTree();
+      app.reset();
+    }
+    app = App::create({loop, desktop, tree, fs, panels, bar, services, windows});
+    app->applicationDidFinishLaunching();
+    EXPECT_EQ(zone().edge(), placed.edge);
+    EXPECT_FALSE(zone().shown());
+    holdFileDrag();
+    ASSERT_TRUE(zone().shown());
+    EXPECT_EQ(*zone().frame(), placed.frame);
+    desktop.release();
+    loop.advance(0.1);
+    EXPECT_FALSE(zone().shown());
+  }
+}
+
+TEST_F(EdgeZoneTest, TheMenuChoosesTheEdgeAndStoresIt) {
+  launch();
+  std::vector<std::string> titles;
+  const auto zoneMenu = titled(bar.item()->open(), "Edge Zone");
+  ASSERT_TRUE(zoneMenu && zoneMenu->submenu);
+  for (const auto& item : zoneMenu->submenu->items)
+    titles.push_back(item->title + (item->checked ? " ✓" : ""));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Left Edge", "Right Edge ✓", "Top Edge",
+                                              "Bottom Edge", "Off"}));
+
+  edgeItem("Left Edge")->action();
+  EXPECT_EQ(zone().edge(), Edge::left);
+  EXPECT_TRUE(edgeItem("Left Edge")->checked);
+  EXPECT_FALSE(edgeItem("Right Edge")->checked);
+  EXPECT_TRUE(services.defaults().at("edgeZoneLeft"));
+  EXPECT_FALSE(services.defaults().at("edgeZoneOff"));
+
+  edgeItem("Off")->action();
+  EXPECT_TRUE(services.defaults().at("edgeZoneOff"));
+  EXPECT_FALSE(services.defaults().at("edgeZoneLeft"));
+  holdFileDrag();
+  EXPECT_FALSE(zone().shown()) << "off";
+  desktop.release();
+
+  edgeItem("Right Edge")->action();
+  for (const auto& setting : edgeSettings)
+    EXPECT_FALSE(services.defaults().at(setting.key)) << setting.key;
+  holdFileDrag();
+  EXPECT_TRUE(zone().shown());
+  desktop.release();
+  loop.advance(0.1);
+}
+
+TEST_F(EdgeZoneTest, PausedOrWithoutTrustItIsHiddenOrAStrip) {
+  launch();
+  app->togglePause();
+  holdFileDrag();
+  EXPECT_FALSE(zone().shown()) << "paused";
+  desktop.release();
+  app->togglePause();
+  holdFileDrag();
+  EXPECT_TRUE(zone().shown());
+  desktop.release();
+
+  desktop.announceTrust(false);
+  loop.advance(0);
+  EXPECT_TRUE(zone().shown());
+  EXPECT_TRUE(zone().strip());
+  EXPECT_EQ(zone().frame()->size.width, EdgeZone::stripThickness);
+  loop.advance(5);
+  EXPECT_TRUE(zone().shown()) << "it stays";
+  desktop.announceTrust(true);
+  loop.advance(0.1);
+  EXPECT_FALSE(zone().shown()) << "hidden again until a drag is held";
+}
+
+TEST_F(EdgeZoneTest, ADragThatCarriesSeveralItemsOrNoFileOpensNothing) {
+  launch();
+  holdFileDrag();
+  ASSERT_TRUE(zone().shown());
+  const Point inZone{1437, 450};
+  SimDragContents two;
+  two.items = 2;
+  SimDragContents text;
+  text.fileURL = false;
+  for (const auto& contents : {two, text}) {
+    panels.beginDrag(contents, {1300, 450});
+    panels.moveDrag(inZone);
+    loop.drain();
+    EXPECT_TRUE(app->cascade().views().empty());
+    panels.drop();
+  }
+  panels.beginDrag(SimDragContents{}, {1300, 450});
+  panels.moveDrag(inZone);
+  loop.drain();
+  EXPECT_EQ(app->cascade().views().size(), 1u);
+  EXPECT_TRUE(app->cascade().fromZone());
+  panels.drop();
+}
+
+} // namespace
+} // namespace tallowmere::testing
