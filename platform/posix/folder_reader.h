@@ -24,7 +24,8 @@ public:
   template <class Visit> void read(int folder, Visit&& visit) {
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint64_t[]>(words);
     for (;;) {
-      const long got = ::syscall(SYS_getdents64, folder, buffer_.get(), words * sizeof(std::uint64_t));
+      const long got =
+          ::syscall(SYS_getdents64, folder, buffer_.get(), words * sizeof(std::uint64_t));
       if (got < 0) {
         if (errno == EINTR) continue;
         throwErrno();

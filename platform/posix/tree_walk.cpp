@@ -44,8 +44,8 @@ void openFolder(Walk& walk, unsigned worker, std::shared_ptr<const Folder> paren
                 const std::string& name, std::string key) {
   if (walk.pool.stopped()) throwErrno(ECANCELED);
   if (refused(walk.watcher, TreeCall::list, walk.base, key)) throwErrno();
-  const int fd = ::openat(parent->fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW |
-                                                               O_CLOEXEC);
+  const int fd =
+      ::openat(parent->fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // Gone or replaced since it was read: the entry's own failure, not its listing's.
     if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) throw EntryUnreadable(errno);

@@ -8,8 +8,7 @@
 
 namespace tallowmere {
 
-TreeWalkPool::TreeWalkPool(unsigned threads)
-    : limit_(threads > 0 ? threads : automaticThreads()) {}
+TreeWalkPool::TreeWalkPool(unsigned threads) : limit_(threads > 0 ? threads : automaticThreads()) {}
 
 TreeWalkPool::~TreeWalkPool() {
   {
