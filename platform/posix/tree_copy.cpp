@@ -296,8 +296,9 @@ struct Copy {
   std::atomic<bool> mayClone{true}; // the file system has not refused a clone yet
   std::uint64_t intoDevice = 0;     // the folder the copy is made in, never to be copied itself
   std::uint64_t intoNode = 0;
-  mode_t masked = 07777; // what the umask takes from a new file
-  int top = -1;          // the copy's own top folder, while it fills
+  mode_t masked = 07777;    // what the umask takes from a new file
+  bool procFolders = false; // the kernel names open folders in /proc/self/fd
+  int top = -1;             // the copy's own top folder, while it fills
   std::mutex linksMutex;
   std::map<std::pair<std::uint64_t, std::uint64_t>, LinkSet> links;
 
@@ -375,37 +376,72 @@ void fillFile(Copy& copy, std::string_view key, int from, int to, const struct s
     throwErrno();
 }
 
-// A regular file inside the tree, its status read from its own descriptor and its copy's
-// status from the copy's once its times are set. `rerouted`: it was no file a moment ago.
-void copyFileIn(Copy& copy, unsigned worker, const std::shared_ptr<Folder>& folder,
-                std::string_view name, bool rerouted = false) {
-  std::string key = keyIn(*folder, name);
+// An empty file without extended attributes, made without a descriptor on either side: false
+// where it must take the ordinary way after all.
+bool copyEmpty(Copy& copy, unsigned worker, const Folder& folder, std::string_view name,
+               std::string& key, const struct statx& source, bool madeWhole) {
   if (copy.refuses(TreeCall::read, key)) throwErrno();
-  // Non-blocking, in case a pipe took the file's place since its folder was read.
-  const int fd = openRetrying(folder->from.get(), name.data(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) {
-    if (rerouted || (errno != ELOOP && errno != ENXIO)) throwErrno();
-    // A link or a socket now: copied as what it is.
-    struct statx now {};
-    statusOf(copy, key, folder->from.get(), name.data(), 0, now);
-    return copyKnown(copy, worker, folder, name, now);
-  }
-  const FileDescriptor from(fd);
-  struct statx source {};
-  statusOf(copy, key, fd, "", AT_EMPTY_PATH, source);
-  if (!S_ISREG(source.stx_mode)) {
-    if (rerouted) throwErrno(EAGAIN);
-    return copyKnown(copy, worker, folder, name, source);
-  }
-
-  const int toFolder = folder->to.get();
+  // By the kernel's name of the open folder: no descriptor of the file to open and close.
+  const std::string path =
+      "/proc/self/fd/" + std::to_string(folder.from.get()) + "/" + std::string(name);
+  const ssize_t listed = ::llistxattr(path.c_str(), nullptr, 0);
+  if (listed < 0 && errno != ENOTSUP && errno != EOPNOTSUPP) throwErrno();
+  if (listed > 0) return false;
+  const int toFolder = folder.to.get();
   const char* toName = name.data();
+  const mode_t mode = source.stx_mode & 07777;
+  if (copy.refuses(TreeCall::create, key)) throwErrno();
+  if (::mknodat(toFolder, toName, S_IFREG | (madeWhole ? mode : 0600), 0) != 0) {
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) return false;
+    throwErrno();
+  }
+  if (!madeWhole &&
+      (copy.refuses(TreeCall::permissions, key) || ::fchmodat(toFolder, toName, mode, 0) != 0))
+    throwErrno();
+  if (copy.refuses(TreeCall::times, key)) throwErrno();
+  setTimesAt(toFolder, toName, source);
+  struct statx made {};
+  madeStatus(copy, key, toFolder, toName, made);
+  if ((made.stx_mode & 07777) != mode) {
+    // A default access list of the folder stood in for the umask.
+    if (copy.refuses(TreeCall::permissions, key) || ::fchmodat(toFolder, toName, mode, 0) != 0)
+      throwErrno();
+    madeStatus(copy, key, toFolder, toName, made);
+  }
+  copy.record(worker, std::move(key), made);
+  return true;
+}
+
+// A regular file inside the tree, and its copy's status once its times are set. `known`: its
+// status as read already.
+void copyFileIn(Copy& copy, unsigned worker, const std::shared_ptr<Folder>& folder,
+                std::string_view name, const struct statx* known = nullptr) {
+  std::string key = keyIn(*folder, name);
+  struct statx source {};
+  if (known) {
+    source = *known;
+  } else {
+    statusOf(copy, key, folder->from.get(), name.data(), 0, source);
+    if (!S_ISREG(source.stx_mode)) return copyKnown(copy, worker, folder, name, source);
+  }
   const mode_t mode = source.stx_mode & 07777;
   // Made with its own permissions where the umask leaves them whole: no change of mode
   // afterwards. Its folder stays owner-only until its subtree is copied.
   const bool madeWhole = (mode & copy.masked) == 0 && (mode & S_IWUSR) != 0 &&
                          (mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0;
   const bool trueSize = folder->trueSizes && deviceOf(source) == deviceOf(folder->source);
+  if (source.stx_size == 0 && source.stx_nlink == 1 && trueSize && copy.procFolders &&
+      copyEmpty(copy, worker, *folder, name, key, source, madeWhole))
+    return;
+
+  if (copy.refuses(TreeCall::read, key)) throwErrno();
+  // Non-blocking, in case a pipe took the file's place since its folder was read.
+  const int fd = openRetrying(folder->from.get(), name.data(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) throwErrno();
+  const FileDescriptor from(fd);
+
+  const int toFolder = folder->to.get();
+  const char* toName = name.data();
   LinkSet* set = nullptr;
   FileDescriptor to;
   if (source.stx_nlink > 1) {
@@ -500,7 +536,7 @@ void copyKnown(Copy& copy, unsigned worker, const std::shared_ptr<Folder>& folde
   case S_IFDIR:
     return addSubfolder(copy, folder, name);
   case S_IFREG:
-    return copyFileIn(copy, worker, folder, name, true);
+    return copyFileIn(copy, worker, folder, name, &source);
   case S_IFLNK:
     return copyLinkIn(copy, worker, folder, name, &source);
   default: {
@@ -621,6 +657,7 @@ Copied copyTopFolder(Copy& copy, const std::string& from, int toFolder, const st
   top->trueSizes = reportsTrueSizes(top->from.get());
   copy.top = top->to.get();
   copy.masked = maskedBits();
+  copy.procFolders = ::access("/proc/self/fd", X_OK) == 0;
   copy.pool.run([&copy, &top](unsigned worker) { fill(copy, worker, top); });
   settleLinks(copy);
 

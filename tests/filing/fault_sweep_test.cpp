@@ -27,7 +27,8 @@ void buildTree(const std::string& at) {
   makeLink("Notes/a.txt", at + "/from/Project/link");
   writeFile(at + "/from/report.txt", "report");
   writeFile(at + "/from/neighbour.txt", "neighbour");
-  // Work for several threads: folders side by side, one read-only, and a hard link in each.
+  // Work for several threads: folders side by side, one read-only, a hard link in each, and an
+  // empty file.
   makeFolders(at + "/from/Wide");
   writeFile(at + "/from/Wide/shared", "shared");
   for (const char* part : {"a", "b", "c", "d"}) {
@@ -37,6 +38,7 @@ void buildTree(const std::string& at) {
     writeFile(folder + "/two", "two");
     ASSERT_EQ(::link((at + "/from/Wide/shared").c_str(), (folder + "/shared").c_str()), 0);
   }
+  writeFile(at + "/from/Wide/a/empty", "");
   ::chmod((at + "/from/Wide/c").c_str(), 0555);
 }
 

@@ -152,6 +152,35 @@ const Fidelity rows[] = {
        EXPECT_EQ(statOf(dst + "/alone.txt").st_nlink, 1u);
        EXPECT_EQ(readFile(dst + "/alone.txt"), "outside");
      }},
+    {"empty files, with their permissions, times and attributes",
+     [](const std::string& src) {
+       writeFile(src + "/empty", "");
+       setTimes(src + "/empty", 1300000000, 7);
+       writeFile(src + "/empty read-only", "");
+       ::chmod((src + "/empty read-only").c_str(), 0440);
+       writeFile(src + "/empty setgid", "");
+       ::chmod((src + "/empty setgid").c_str(), 02750);
+       writeFile(src + "/empty tagged", "");
+       if (supportsAttributes(src))
+         ::setxattr((src + "/empty tagged").c_str(), "user.colour", "green", 5, 0);
+     },
+     [](const std::string& src, const std::string& dst) {
+       const auto empty = statOf(dst + "/empty");
+       EXPECT_TRUE(S_ISREG(empty.st_mode));
+       EXPECT_EQ(empty.st_size, 0);
+       EXPECT_EQ(empty.st_mode & 07777, statOf(src + "/empty").st_mode & 07777);
+       EXPECT_EQ(empty.st_mtim.tv_sec, 1300000000);
+       EXPECT_EQ(empty.st_mtim.tv_nsec, 7);
+       EXPECT_EQ(statOf(dst + "/empty read-only").st_mode & 07777, 0440u);
+       EXPECT_EQ(statOf(dst + "/empty setgid").st_mode & 07777,
+                 statOf(src + "/empty setgid").st_mode & 07777);
+       if (supportsAttributes(src)) {
+         char value[8] = {};
+         EXPECT_EQ(::getxattr((dst + "/empty tagged").c_str(), "user.colour", value, sizeof value),
+                   5);
+         EXPECT_STREQ(value, "green");
+       }
+     }},
     {"pipes made again", [](const std::string& src) { ::mkfifo((src + "/pipe").c_str(), 0640); },
      [](const std::string&, const std::string& dst) {
        const auto pipe = statOf(dst + "/pipe");
@@ -216,6 +245,7 @@ void makeWideTree(const std::string& src, int folders) {
     for (int i = 0; i < 12; ++i)
       writeFile(folder + "/file " + std::to_string(i), std::string(100 + i, 'a' + f % 26));
     writeFile(folder + "/deeper/deepest/bottom", "bottom");
+    writeFile(folder + "/deeper/deepest/empty", "");
     ASSERT_EQ(::link((src + "/shared").c_str(), (folder + "/deeper/shared").c_str()), 0);
     makeLink("file 0", folder + "/link");
     if (f % 3 == 0) ::chmod((folder + "/deeper").c_str(), 0555);
@@ -241,7 +271,7 @@ TEST_P(ParallelCopy, TheEntriesItReturnsAreWhatAWalkOfTheCopyReads) {
   makeWideTree(tmp / "src", 12);
   const auto copied = posix.copy(tmp / "src", posix.pin(tmp.path()), "dst");
   const auto walked = posix.walk(posix.pin(tmp / "dst"));
-  EXPECT_EQ(copied.entries.size(), 2 + 12 * 18u);
+  EXPECT_EQ(copied.entries.size(), 2 + 12 * 19u);
   EXPECT_EQ(byKey(copied.entries), byKey(walked));
   EXPECT_EQ(copied.permissions, statOf(tmp / "src").st_mode & 07777);
   EXPECT_EQ(imageOf(tmp / "dst"), imageOf(tmp / "src"));
@@ -292,7 +322,7 @@ TEST_P(ParallelCopy, AWalkReadsEveryEntryOnceHoweverManyThreads) {
   makeFolders(tmp / "src");
   makeWideTree(tmp / "src", 10);
   const auto entries = byKey(posix.walk(posix.pin(tmp / "src")));
-  EXPECT_EQ(entries.size(), 2 + 10 * 18u);
+  EXPECT_EQ(entries.size(), 2 + 10 * 19u);
   PosixFileSystem alone;
   alone.useTreeThreads(1);
   EXPECT_EQ(entries, byKey(alone.walk(alone.pin(tmp / "src"))));

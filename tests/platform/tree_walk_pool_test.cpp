@@ -53,7 +53,8 @@ TEST(TreeWalkPool, RunsEveryTaskOnceOnAtMostItsThreads) {
       }
       if (level + 1 == levels) return;
       for (int child = 1; child <= 5; ++child)
-        pool.add([&, index, level, child](unsigned next) { visit(next, index * 5 + child, level + 1); });
+        pool.add(
+            [&, index, level, child](unsigned next) { visit(next, index * 5 + child, level + 1); });
     };
     pool.run([&](unsigned worker) { visit(worker, 0, 0); });
     for (std::size_t i = 0; i < runs.size(); ++i)
