@@ -29,19 +29,11 @@ DropReceipt::Version::Version(FileSystem& fs, const Url& location) {
 
 namespace {
 
-// One folder of the walk: held open, so that a tree of any depth is read by names alone.
-struct Level {
-  std::unique_ptr<PinnedFolder> owned; // none for the folder the walk was given
-  const PinnedFolder* folder;
-  std::string key;
-  std::vector<DirectoryEntry> entries;
-  std::size_t next = 0;
-};
-
-PinnedFolder pinEntry(FileSystem& fs, const PinnedFolder& folder, const std::string& name) {
+// Every entry below the pinned folder as the file system reads it now.
+std::vector<TreeEntry> walked(FileSystem& fs, const PinnedFolder& folder) {
   try {
-    return fs.pin(folder, name);
-  } catch (const std::system_error&) {
+    return fs.walk(folder);
+  } catch (const EntryUnreadable&) {
     throw Issue(message::missing);
   }
 }
@@ -108,34 +100,26 @@ DropReceipt::Snapshot DropReceipt::snapshot(FileSystem& fs, const Url& folder) {
 }
 
 DropReceipt::Snapshot DropReceipt::snapshot(FileSystem& fs, const PinnedFolder& folder) {
+  return snapshot(walked(fs, folder));
+}
+
+DropReceipt::Snapshot DropReceipt::snapshot(std::vector<TreeEntry> entries) {
   Snapshot result;
-  std::vector<Level> stack;
-  stack.push_back({nullptr, &folder, std::string(), fs.list(folder)});
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next == level.entries.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const std::string& name = level.entries[level.next++].name;
-    Version version;
-    try {
-      version = Version(fs.status(*level.folder, name));
-    } catch (const std::system_error&) {
-      throw Issue(message::missing);
-    }
-    std::string key = level.key + "/" + name;
-    if (version.kind == FileStatus::directory) {
-      auto inner = std::make_unique<PinnedFolder>(pinEntry(fs, *level.folder, name));
-      auto entries = fs.list(*inner);
-      result.insert_or_assign(key, version);
-      const PinnedFolder* at = inner.get();
-      stack.push_back({std::move(inner), at, std::move(key), std::move(entries)});
-    } else {
-      result.insert_or_assign(std::move(key), version);
-    }
-  }
+  result.reserve(entries.size());
+  for (auto& entry : entries)
+    result.insert_or_assign(std::move(entry.key), Version(entry.status));
   return result;
+}
+
+bool DropReceipt::unchanged(FileSystem& fs, const PinnedFolder& copy) const {
+  // Compared entry by entry as read: no second map is built.
+  const auto now = walked(fs, copy);
+  if (now.size() != children_.size()) return false;
+  for (const auto& entry : now) {
+    const auto kept = children_.find(entry.key);
+    if (kept == children_.end() || kept->second != Version(entry.status)) return false;
+  }
+  return true;
 }
 
 std::optional<Url> DropReceipt::undo(FileSystem& fs, const TrashAction& trash) const {
@@ -158,8 +142,8 @@ std::optional<Url> DropReceipt::undo(FileSystem& fs, const TrashAction& trash) c
       throw Issue(message::missing);
     }
     if (pinned != version_.identity) throw Issue(message::copyChanged);
-    const Snapshot inside = snapshot(fs, *copy);
-    if (digest_ ? digest(inside) != *digest_ : inside != children_)
+    // A receipt read back from the history holds only a digest of its copy.
+    if (digest_ ? digest(snapshot(fs, *copy)) != *digest_ : !unchanged(fs, *copy))
       throw Issue(message::copyChanged);
   }
   trash(output_);

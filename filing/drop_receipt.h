@@ -82,6 +82,10 @@ private:
   static Snapshot snapshot(FileSystem& fs, const Url& folder);
   // The same of a pinned folder, read by names relative to it, however deep the tree goes.
   static Snapshot snapshot(FileSystem& fs, const PinnedFolder& folder);
+  // The snapshot of what a copy or a walk read.
+  static Snapshot snapshot(std::vector<TreeEntry> entries);
+  // True when the pinned copy holds exactly what children_ recorded, each entry unchanged.
+  bool unchanged(FileSystem& fs, const PinnedFolder& copy) const;
 
   Url source_;
   Url output_;

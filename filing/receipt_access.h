@@ -24,6 +24,9 @@ struct ReceiptAccess {
   static DropReceipt::Snapshot snapshot(FileSystem& fs, const PinnedFolder& folder) {
     return DropReceipt::snapshot(fs, folder);
   }
+  static DropReceipt::Snapshot snapshot(std::vector<TreeEntry> entries) {
+    return DropReceipt::snapshot(std::move(entries));
+  }
   static const DropReceipt::Version& version(const DropReceipt& receipt) {
     return receipt.version_;
   }

@@ -193,12 +193,17 @@ Result transfer(FileSystem& fs, const Url& item, const Url& to, const Url& under
     } catch (const std::system_error& error) {
       internal::destinationFailed(error); // removed since it was pinned
     }
+    Copied copied;
     try {
-      permissions = fs.copy(item.path(), *stagingFolder, payload);
+      copied = fs.copy(item.path(), *stagingFolder, payload);
     } catch (const CopyIntoItself&) {
       throw Issue(message::insideItself);
+    } catch (const EntryUnreadable&) {
+      throw Issue(message::missing); // something took an entry out of the staging folder
     }
-    if (isFolder) children = detail::ReceiptAccess::snapshot(fs, fs.pin(*stagingFolder, payload));
+    permissions = copied.permissions;
+    // Each entry as the copy left it, read while it was copied.
+    if (isFolder) children = detail::ReceiptAccess::snapshot(std::move(copied.entries));
     expected = versionIn(fs, *stagingFolder, payload).identity;
   }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -67,6 +68,44 @@ class CopyIntoItself : public std::system_error {
 public:
   CopyIntoItself() : std::system_error(EINVAL, std::generic_category()) {}
 };
+
+// An entry that its folder listed could not be read, or was gone when it was to be opened.
+class EntryUnreadable : public std::system_error {
+public:
+  explicit EntryUnreadable(int code) : std::system_error(code, std::generic_category()) {}
+};
+
+// What a copy or a walk read of one entry below its top folder: the path from that folder as
+// bytes ("/Notes/a.txt"; the folder itself has none) and the entry's status.
+struct TreeEntry {
+  std::string key;
+  FileStatus status;
+};
+
+// What a copy made: the permissions the copy is to be given once in place, and, for a folder,
+// every entry below it as the copy left it.
+struct Copied {
+  unsigned permissions = 0;
+  std::vector<TreeEntry> entries;
+};
+
+// The system calls that a copy or a walk makes inside one call of the file system.
+enum class TreeCall {
+  status,     // reads an entry's status
+  list,       // opens and reads a folder
+  read,       // opens a file, or reads a link
+  makeFolder, // makes a folder
+  create,     // makes a file, a link or a node
+  link,       // gives a file one more name
+  write,      // copies a file's data
+  attributes, // copies extended attributes
+  permissions,
+  times,
+};
+// Hears each of those calls just before it is made, from the thread that makes it, with the
+// path it reaches (for a copy: the path of the entry it makes). A std::system_error thrown
+// from it is that call's failure. For tests: they watch and fail what happens inside.
+using TreeWatcher = std::function<void(TreeCall call, const std::string& path)>;
 
 // A folder held open: calls made relative to it reach this very folder even when its path is
 // renamed, or replaced by a link, meanwhile.
@@ -132,10 +171,21 @@ public:
   // extended attributes kept, links copied as links, hard links inside the tree kept linked.
   // A copied folder itself stays open to its owner, since a folder without write permission
   // cannot be moved to another folder; returns the permissions that the copy must be given
-  // (setPermissions) once it is in place. Throws CopyIntoItself rather than descend into `in`,
-  // or another error on the first failure, and leaves what it made so far.
-  virtual unsigned copy(const std::string& from, const PinnedFolder& in,
-                        const std::string& name) = 0;
+  // (setPermissions) once it is in place, and the status of every entry below a copied folder
+  // as the copy left it, read by its name. Throws CopyIntoItself rather than descend into
+  // `in`, EntryUnreadable where an entry it made was gone before it was read, or else the first
+  // failure, once all of the copy's work has stopped, and leaves what it made so far.
+  virtual Copied copy(const std::string& from, const PinnedFolder& in, const std::string& name,
+                      const TreeWatcher& watcher) = 0;
+  Copied copy(const std::string& from, const PinnedFolder& in, const std::string& name) {
+    return copy(from, in, name, {});
+  }
+  // Every entry below the pinned folder, hidden ones included, links read as themselves and
+  // never entered, each read relative to its open folder, however deep. Throws EntryUnreadable
+  // where an entry went between its listing and its reading, another error where a folder
+  // cannot be listed.
+  virtual std::vector<TreeEntry> walk(const PinnedFolder& folder, const TreeWatcher& watcher) = 0;
+  std::vector<TreeEntry> walk(const PinnedFolder& folder) { return walk(folder, {}); }
   // Gives the pinned folder these permissions.
   virtual void setPermissions(const PinnedFolder& folder, unsigned permissions) = 0;
   // True when we may change the item at path itself (for a folder: its entries).

@@ -8,8 +8,10 @@
 #include "platform/posix/link_target.h"
 #include "platform/posix/staging_folders.h"
 #include "platform/posix/staging_journal.h"
+#include "platform/posix/statx_status.h"
 #include "platform/posix/tree_copy.h"
 #include "platform/posix/tree_removal.h"
+#include "platform/posix/tree_walk.h"
 #include "platform/system_error.h"
 
 #include <fcntl.h>
@@ -23,19 +25,6 @@
 
 namespace tallowmere {
 namespace {
-
-FileStatus fromStatx(const struct statx& x) {
-  FileStatus status;
-  status.mode = x.stx_mode;
-  status.device = makedev(x.stx_dev_major, x.stx_dev_minor);
-  status.node = x.stx_ino;
-  status.size = static_cast<std::int64_t>(x.stx_size);
-  if (x.stx_mask & STATX_BTIME) status.birth = {x.stx_btime.tv_sec, x.stx_btime.tv_nsec};
-  status.modified = {x.stx_mtime.tv_sec, x.stx_mtime.tv_nsec};
-  status.changed = {x.stx_ctime.tv_sec, x.stx_ctime.tv_nsec};
-  status.mountRoot = (x.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-  return status;
-}
 
 bool knowsMountRoot(const struct statx& x) {
   return (x.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
@@ -55,8 +44,7 @@ namespace {
 
 FileStatus statusAt(int folder, const std::string& name, int flags) {
   struct statx x {};
-  constexpr unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-  if (::statx(folder, name.c_str(), flags | AT_SYMLINK_NOFOLLOW, mask, &x) != 0) throwErrno();
+  if (::statx(folder, name.c_str(), flags | AT_SYMLINK_NOFOLLOW, statusMask, &x) != 0) throwErrno();
   FileStatus status = fromStatx(x);
   if (!knowsMountRoot(x) && S_ISDIR(x.stx_mode)) {
     // Older kernels: a folder on another device than its parent is a mount root.
@@ -137,9 +125,14 @@ void PosixFileSystem::makeFolder(const PinnedFolder& in, const std::string& name
   }
 }
 
-unsigned PosixFileSystem::copy(const std::string& from, const PinnedFolder& in,
-                               const std::string& name) {
-  return copyTree(from, in.descriptor(), name);
+Copied PosixFileSystem::copy(const std::string& from, const PinnedFolder& in,
+                             const std::string& name, const TreeWatcher& watcher) {
+  return copyTree(from, in.descriptor(), name, in.pathOf(name), treeThreads_, watcher);
+}
+
+std::vector<TreeEntry> PosixFileSystem::walk(const PinnedFolder& folder,
+                                             const TreeWatcher& watcher) {
+  return walkTree(folder.descriptor(), folder.path(), treeThreads_, watcher);
 }
 
 void PosixFileSystem::setPermissions(const PinnedFolder& folder, unsigned permissions) {

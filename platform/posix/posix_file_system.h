@@ -9,7 +9,7 @@
 namespace tallowmere {
 
 // The file system of this machine: statx, getdents64, openat2, renameat2 and a copy, a
-// removal and renames made through descriptors;
+// removal and renames made through descriptors, copies and walks of trees on a few threads;
 // staging folders locked and recorded in the journal of the state folder;
 // the Trash is the freedesktop one, through GIO.
 class PosixFileSystem final : public FileSystem {
@@ -18,6 +18,12 @@ public:
   // without one, home() throws and no staging folder is recorded.
   explicit PosixFileSystem(std::optional<std::string> home = std::nullopt)
       : home_(std::move(home)) {}
+
+  using FileSystem::copy;
+  using FileSystem::walk;
+  // The threads of each copy and walk of a tree at most, the calling one included; 0 (the
+  // default) lets each choose by the cores and by the work it finds.
+  void useTreeThreads(unsigned threads) { treeThreads_ = threads; }
 
   FileStatus status(const std::string& path) override;
   FileStatus status(const PinnedFolder& folder, const std::string& name) override;
@@ -30,7 +36,9 @@ public:
   PinnedFolder pin(const std::string& path) override;
   PinnedFolder pin(const PinnedFolder& folder, const std::string& name) override;
   void makeFolder(const PinnedFolder& in, const std::string& name, unsigned permissions) override;
-  unsigned copy(const std::string& from, const PinnedFolder& in, const std::string& name) override;
+  Copied copy(const std::string& from, const PinnedFolder& in, const std::string& name,
+              const TreeWatcher& watcher) override;
+  std::vector<TreeEntry> walk(const PinnedFolder& folder, const TreeWatcher& watcher) override;
   void setPermissions(const PinnedFolder& folder, unsigned permissions) override;
   bool writable(const std::string& path) override;
   void remove(const PinnedFolder& in, const std::string& name) override;
@@ -49,6 +57,7 @@ public:
 
 private:
   std::optional<std::string> home_;
+  unsigned treeThreads_ = 0;
 };
 
 } // namespace tallowmere

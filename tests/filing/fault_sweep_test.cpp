@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -25,27 +27,45 @@ void buildTree(const std::string& at) {
   makeLink("Notes/a.txt", at + "/from/Project/link");
   writeFile(at + "/from/report.txt", "report");
   writeFile(at + "/from/neighbour.txt", "neighbour");
+  // Work for several threads: folders side by side, one read-only, a hard link in each, and an
+  // empty file.
+  makeFolders(at + "/from/Wide");
+  writeFile(at + "/from/Wide/shared", "shared");
+  for (const char* part : {"a", "b", "c", "d"}) {
+    const std::string folder = at + "/from/Wide/" + part;
+    makeFolders(folder);
+    writeFile(folder + "/one", part);
+    writeFile(folder + "/two", "two");
+    ASSERT_EQ(::link((at + "/from/Wide/shared").c_str(), (folder + "/shared").c_str()), 0);
+  }
+  writeFile(at + "/from/Wide/a/empty", "");
+  ::chmod((at + "/from/Wide/c").c_str(), 0555);
 }
 
 Filing::Result drop(FileSystem& fs, const std::string& at, const std::string& item, bool move) {
-  const bool folder = item == "Project";
+  const bool folder = item == "Project" || item == "Wide";
   return Filing::transfer(fs, Url::file(at + "/from/" + item, folder),
                           Url::file(at + "/root/Dest", true), Url::file(at + "/root", true), move);
 }
 
-SweepSubject transferSubject(const std::string& item, bool move) {
-  return {(move ? "move " : "copy ") + item, buildTree,
+std::string onThreads(unsigned threads) {
+  return threads == 0 ? "" : " on " + std::to_string(threads) + " threads";
+}
+
+SweepSubject transferSubject(const std::string& item, bool move, unsigned threads = 0) {
+  return {(move ? "move " : "copy ") + item + onThreads(threads), buildTree,
           [=](FileSystem& fs, const std::string& at) { drop(fs, at, item, move); },
           [=](const TreeImage& built) {
             return move ? moved(built, "from/" + item, "root/Dest/" + item)
                         : copied(built, "from/" + item, "root/Dest/" + item);
-          }};
+          },
+          threads};
 }
 
 // The receipt of the drop that the fixture was built with, for the undo to reverse.
-SweepSubject undoSubject(const std::string& item, bool move) {
+SweepSubject undoSubject(const std::string& item, bool move, unsigned threads = 0) {
   auto receipt = std::make_shared<std::optional<DropReceipt>>();
-  return {(move ? "undo the move of " : "undo the copy of ") + item,
+  return {(move ? "undo the move of " : "undo the copy of ") + item + onThreads(threads),
           [=](const std::string& at) {
             buildTree(at);
             PosixFileSystem posix{sessionHomeFolder()};
@@ -56,7 +76,8 @@ SweepSubject undoSubject(const std::string& item, bool move) {
           [=](const TreeImage& built) {
             return move ? moved(built, "root/Dest/" + item, "from/" + item)
                         : without(built, "root/Dest/" + item);
-          }};
+          },
+          threads};
 }
 
 class FaultSweep : public ::testing::TestWithParam<SweepSubject> {
@@ -82,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(transferSubject("report.txt", true), transferSubject("Project", true),
                       transferSubject("report.txt", false), transferSubject("Project", false),
                       undoSubject("Project", true), undoSubject("report.txt", false),
-                      undoSubject("Project", false)),
+                      undoSubject("Project", false), transferSubject("Project", false, 1),
+                      transferSubject("Wide", false, 4), undoSubject("Wide", false, 4)),
     [](const auto& test) {
       std::string name;
       for (const char c : test.param.name)

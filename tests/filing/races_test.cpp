@@ -84,19 +84,36 @@ TEST_F(Races, AnEntryChangedInTheStagedCopyBeforeItsSnapshot) {
   makeFolders(tmp / "from/Project/Notes");
   writeFile(tmp / "from/Project/Notes/a.txt", "alpha");
   const auto project = folder("from/Project");
-  // Edited: the snapshot records the edit, so the drop and its undo stay consistent.
-  fs.before(Call::list, "/payload",
-            [&](Call, const std::string& path) { writeFile(path + "/Notes/a.txt", "edited"); });
+  const auto undone = [&](const Filing::Result& result) {
+    std::vector<Url> trashed;
+    const auto outcomeText =
+        outcome([&] { result.receipt->undo(fs, [&](const Url& u) { trashed.push_back(u); }); });
+    std::filesystem::remove_all(tmp / "root/Dest/Project");
+    return outcomeText == "no error" && trashed.size() == 1;
+  };
+  // Edited before the copy read it: the snapshot records the edit, so the drop and its undo
+  // stay consistent.
+  fs.before(Call::copyTimes, "/payload/Notes/a.txt",
+            [&](Call, const std::string& path) { writeFile(path, "edited"); });
   auto result = Filing::transfer(fs, project, folder("root/Dest"), folder("root"), false);
   ASSERT_TRUE(result.receipt);
   EXPECT_EQ(readFile(tmp / "root/Dest/Project/Notes/a.txt"), "edited");
-  std::vector<Url> trashed;
-  EXPECT_EQ(result.receipt->undo(fs, [&](const Url& u) { trashed.push_back(u); }), std::nullopt);
-  EXPECT_EQ(trashed.size(), 1u);
+  EXPECT_TRUE(undone(result));
+
+  // Edited once the copy had read it: the receipt knows the copy as it was made, and the undo
+  // keeps what someone changed.
+  fs.before(Call::status, "/payload", [&](Call, const std::string& path) {
+    writeFile(path + "/Notes/a.txt", "edited later");
+  });
+  result = Filing::transfer(fs, project, folder("root/Dest"), folder("root"), false);
+  ASSERT_TRUE(result.receipt);
+  EXPECT_EQ(outcome([&] { result.receipt->undo(fs, [](const Url&) {}); }),
+            "The copy changed after the drop. It has been left in place.");
+  EXPECT_EQ(readFile(tmp / "root/Dest/Project/Notes/a.txt"), "edited later");
   std::filesystem::remove_all(tmp / "root/Dest/Project");
 
-  // Removed between its listing and its reading: no snapshot, no drop, nothing left.
-  fs.before(Call::status, "/payload/Notes/a.txt",
+  // Removed between its making and its reading: no snapshot, no drop, nothing left.
+  fs.before(Call::copyTimes, "/payload/Notes/a.txt",
             [&](Call, const std::string& path) { std::filesystem::remove(path); });
   EXPECT_EQ(
       outcome([&] { Filing::transfer(fs, project, folder("root/Dest"), folder("root"), false); }),

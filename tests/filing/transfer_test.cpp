@@ -222,7 +222,14 @@ TEST_F(Transfer, PlatformFailuresPassThroughAndStagingGoes) {
   } cases[] = {
       {Call::makeFolder, "", EACCES},
       {Call::copy, "/payload", ENOSPC},
-      {Call::list, "/payload", EIO},
+      {Call::copyList, "/payload", EIO},
+      {Call::copyList, "/payload/Notes", EACCES},
+      {Call::copyStatus, "/payload/Notes", EIO},
+      {Call::copyCreate, "/payload/Notes/a.txt", ENOSPC},
+      {Call::copyWrite, "/payload/.hidden-file", EIO},
+      {Call::copyAttributes, "/payload/Notes/a.txt", EIO},
+      {Call::copyPermissions, "/payload/Notes", EPERM},
+      {Call::copyTimes, "/payload", EPERM},
       {Call::renameExclusive, "/Project", EINVAL}, // no RENAME_NOREPLACE: never a plain rename
       {Call::renameExclusive, "/Project", EPERM},
   };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
 #include <optional>
 
 namespace tallowmere::testing {
@@ -47,27 +49,33 @@ TreeImage withoutStaging(const TreeImage& image, bool& found) {
   return out;
 }
 
-// A file system that fails the calls that the fault names, counting calls as it goes.
+// A file system that fails the calls that the fault names, counting calls as they come.
 class Disturbed {
 public:
-  explicit Disturbed(const std::optional<Fault>& fault) : fs(posix) {
-    if (!fault) return;
-    fs.always([this, f = *fault](Call call, const std::string&) {
-      const std::size_t index = fs.log().size() - 1;
-      if (f.afterwards || !(index == f.at || (f.onward && index > f.at))) return;
-      removalFailed = removalFailed || call == Call::remove;
-      throwErrno(f.error);
+  Disturbed(const std::optional<Fault>& fault, unsigned threads) : fs(posix) {
+    posix.useTreeThreads(threads);
+    fs.always([this, fault](Call call, const std::string&) {
+      const std::size_t index = calls.fetch_add(1);
+      // Copies and removals are the caller's own calls, made on its thread.
+      if (call == Call::copy || call == Call::remove) outer = index;
+      if (!fault || fault->afterwards ||
+          !(index == fault->at || (fault->onward && index > fault->at)))
+        return;
+      if (call == Call::remove) removalFailed = true;
+      throwErrno(fault->error);
     });
-    if (fault->afterwards)
+    if (fault && fault->afterwards)
       fs.after([this, f = *fault](Call call, const std::string&) {
-        if (fs.log().size() - 1 != f.at) return;
-        removalFailed = removalFailed || call == Call::remove;
+        if (outer != f.at) return;
+        if (call == Call::remove) removalFailed = true;
         throwErrno(f.error);
       });
   }
   PosixFileSystem posix{sessionHomeFolder()};
   FaultyFileSystem fs;
-  bool removalFailed = false;
+  std::atomic<std::size_t> calls{0};
+  std::size_t outer = std::numeric_limits<std::size_t>::max();
+  std::atomic<bool> removalFailed{false};
 };
 
 } // namespace
@@ -78,7 +86,7 @@ SweepReport sweep(const SweepSubject& subject) {
   {
     TemporaryFolder folder;
     subject.build(folder.path());
-    Disturbed clean(std::nullopt);
+    Disturbed clean(std::nullopt, subject.threads);
     subject.run(clean.fs, folder.path());
     for (const auto& record : clean.fs.log())
       calls.push_back(record.call);
@@ -98,7 +106,7 @@ SweepReport sweep(const SweepSubject& subject) {
     TemporaryFolder folder;
     subject.build(folder.path());
     const TreeImage built = imageOf(folder.path());
-    Disturbed disturbed(fault);
+    Disturbed disturbed(fault, subject.threads);
     bool succeeded = true;
     try {
       subject.run(disturbed.fs, folder.path());
@@ -112,7 +120,7 @@ SweepReport sweep(const SweepSubject& subject) {
     const TreeImage after = withoutStaging(imageOf(folder.path()), staging);
     if (staging) {
       ++report.tracesLeft;
-      EXPECT_TRUE(disturbed.removalFailed) << "a staging folder was left behind";
+      EXPECT_TRUE(disturbed.removalFailed.load()) << "a staging folder was left behind";
     }
     const TreeImage expected = succeeded ? subject.success(built) : built;
     EXPECT_EQ(after, expected) << (succeeded ? "told success:" : "told failure:")

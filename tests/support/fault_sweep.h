@@ -21,6 +21,8 @@ struct SweepSubject {
   // What the fixture must hold after the operation succeeded; a failure must leave it as
   // it was built.
   std::function<TreeImage(const TreeImage& built)> success;
+  // The threads of each copy and walk of a tree; 0: as many as they choose.
+  unsigned threads = 0;
 };
 
 inline void PrintTo(const SweepSubject& subject, std::ostream* out) {
@@ -35,10 +37,13 @@ struct SweepReport {
   std::size_t tracesLeft = 0; // staging folders left because their own removal was failed
 };
 
-// Runs the subject once to count its calls, then for every call k: fails k with EIO, ENOSPC
-// and EACCES; fails every call from k on; and, for a copy or a removal, lets k do its work
-// and then fail. After each run the fixture must match the outcome that the caller was told,
-// and no staging folder may remain unless it was its own removal that was failed.
+// Runs the subject once to count its calls, those inside copies and walks included, then for
+// every call k: fails k with EIO, ENOSPC and EACCES; fails every call from k on; and, for a
+// copy or a removal, lets k do its work and then fail. Calls are counted in the order they
+// come, from whichever thread: on several threads the k-th is not always the same call, and
+// each run checks that whichever it was left the tree right. After each run the fixture must
+// match the outcome that the caller was told, and no staging folder may remain unless it was
+// its own removal that was failed.
 SweepReport sweep(const SweepSubject& subject);
 
 } // namespace tallowmere::testing

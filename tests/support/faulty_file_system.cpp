@@ -7,6 +7,7 @@
 namespace tallowmere::testing {
 
 void FaultyFileSystem::before(Call call, std::string suffix, Action action, std::size_t times) {
+  const std::lock_guard lock(mutex_);
   rules_.push_back({call, std::move(suffix), std::move(action), times});
 }
 
@@ -21,12 +22,19 @@ std::size_t FaultyFileSystem::count(Call call) const {
 }
 
 void FaultyFileSystem::enter(Call call, const std::string& path) {
-  log_.push_back({call, path});
-  for (auto& rule : rules_) {
-    if (rule.remaining == 0 || rule.call != call || !path.ends_with(rule.suffix)) continue;
-    --rule.remaining;
-    rule.action(call, path);
+  std::vector<Action> due;
+  {
+    const std::lock_guard lock(mutex_);
+    log_.push_back({call, path});
+    for (auto& rule : rules_) {
+      if (rule.remaining == 0 || rule.call != call || !path.ends_with(rule.suffix)) continue;
+      --rule.remaining;
+      due.push_back(rule.action);
+    }
   }
+  // Outside the lock: an action may script more.
+  for (const auto& action : due)
+    action(call, path);
   if (always_) always_(call, path);
 }
 
@@ -102,12 +110,58 @@ void FaultyFileSystem::makeFolder(const PinnedFolder& in, const std::string& nam
   inner_.makeFolder(in, name, permissions);
 }
 
-unsigned FaultyFileSystem::copy(const std::string& from, const PinnedFolder& in,
-                                const std::string& name) {
+TreeWatcher FaultyFileSystem::watching(bool copying, const TreeWatcher& outer) {
+  return [this, copying, outer](TreeCall inside, const std::string& path) {
+    Call call = Call::walk;
+    switch (inside) {
+    case TreeCall::status:
+      call = copying ? Call::copyStatus : Call::status;
+      break;
+    case TreeCall::list:
+      call = copying ? Call::copyList : Call::list;
+      break;
+    case TreeCall::read:
+      call = copying ? Call::copyRead : Call::read;
+      break;
+    case TreeCall::makeFolder:
+      call = Call::copyMakeFolder;
+      break;
+    case TreeCall::create:
+      call = Call::copyCreate;
+      break;
+    case TreeCall::link:
+      call = Call::copyLink;
+      break;
+    case TreeCall::write:
+      call = Call::copyWrite;
+      break;
+    case TreeCall::attributes:
+      call = Call::copyAttributes;
+      break;
+    case TreeCall::permissions:
+      call = Call::copyPermissions;
+      break;
+    case TreeCall::times:
+      call = Call::copyTimes;
+      break;
+    }
+    enter(call, path);
+    if (outer) outer(inside, path);
+  };
+}
+
+Copied FaultyFileSystem::copy(const std::string& from, const PinnedFolder& in,
+                              const std::string& name, const TreeWatcher& watcher) {
   enter(Call::copy, in.pathOf(name));
-  const unsigned permissions = inner_.copy(from, in, name);
+  Copied copied = inner_.copy(from, in, name, watching(true, watcher));
   leave(Call::copy, in.pathOf(name));
-  return permissions;
+  return copied;
+}
+
+std::vector<TreeEntry> FaultyFileSystem::walk(const PinnedFolder& folder,
+                                              const TreeWatcher& watcher) {
+  enter(Call::walk, folder.path());
+  return inner_.walk(folder, watching(false, watcher));
 }
 
 void FaultyFileSystem::setPermissions(const PinnedFolder& folder, unsigned permissions) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,9 @@ namespace tallowmere::testing {
 // A file system over another that runs a scripted action just before a named call: the
 // action may throw (a fault) or change the disk (a race). Every call is counted and logged
 // with its path; a call inside a pinned folder is logged with the path the folder was pinned
-// at, and a rename or a copy with the path it makes.
+// at, and a rename or a copy with the path it makes. The system calls inside a walk are
+// logged as the listings and status reads they are; those inside a copy as calls of their own
+// (copyList and on), with the path of the entry they make. Calls come from any thread.
 class FaultyFileSystem final : public FileSystem {
 public:
   enum class Call {
@@ -31,7 +34,19 @@ public:
     renameExclusive,
     removeLeftovers,
     trash,
-    home
+    home,
+    walk,
+    // Inside a copy:
+    copyStatus,
+    copyList,
+    copyRead,
+    copyMakeFolder,
+    copyCreate,
+    copyLink,
+    copyWrite,
+    copyAttributes,
+    copyPermissions,
+    copyTimes
   };
   struct Record {
     Call call;
@@ -45,7 +60,8 @@ public:
   void before(Call call, std::string suffix, Action action, std::size_t times = 1);
   // Fails the next matching call with the errno.
   void fail(Call call, std::string suffix, int error, std::size_t times = 1);
-  // Runs before every call, after the scripted actions; the sweep's hook.
+  // Runs before every call, after the scripted actions, from the thread making it; the
+  // sweep's hook.
   void always(Action action) { always_ = std::move(action); }
   // Runs after every call that did its work; throwing from it fails the call afterwards.
   void after(Action action) { after_ = std::move(action); }
@@ -58,6 +74,7 @@ public:
     devices_.push_back({std::move(prefix), device});
   }
 
+  // Read once the calls are over.
   const std::vector<Record>& log() const { return log_; }
   std::size_t count(Call call) const;
 
@@ -71,7 +88,11 @@ public:
   PinnedFolder pin(const std::string& path) override;
   PinnedFolder pin(const PinnedFolder& folder, const std::string& name) override;
   void makeFolder(const PinnedFolder& in, const std::string& name, unsigned permissions) override;
-  unsigned copy(const std::string& from, const PinnedFolder& in, const std::string& name) override;
+  using FileSystem::copy;
+  using FileSystem::walk;
+  Copied copy(const std::string& from, const PinnedFolder& in, const std::string& name,
+              const TreeWatcher& watcher) override;
+  std::vector<TreeEntry> walk(const PinnedFolder& folder, const TreeWatcher& watcher) override;
   void setPermissions(const PinnedFolder& folder, unsigned permissions) override;
   bool writable(const std::string& path) override;
   void remove(const PinnedFolder& in, const std::string& name) override;
@@ -99,8 +120,11 @@ private:
   std::vector<DirectoryEntry> hidingKinds(std::vector<DirectoryEntry> entries) const;
   void leave(Call call, const std::string& path);
   FileStatus onDevice(const std::string& path, FileStatus status) const;
+  // Logs and acts on the calls inside the inner copy or walk, then tells `outer`.
+  TreeWatcher watching(bool copying, const TreeWatcher& outer);
 
   FileSystem& inner_;
+  std::mutex mutex_; // the rules and the log
   std::vector<Rule> rules_;
   Action always_;
   Action after_;
