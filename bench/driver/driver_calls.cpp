@@ -6,16 +6,20 @@
 #include "platform/linux/linux_services.h"
 #include "platform/posix/posix_file_system.h"
 
+#include <limits>
+
 namespace tallowmere::bench::driver {
 
 std::size_t list(const std::string& folder, const std::function<void(std::string_view)>& each) {
+  // The listing a card reads, keeping every file name, so that it gives what ls gives.
   PosixFileSystem fs;
-  const Listing listing = Listing::read(fs, Url::file(folder, true));
+  const auto listing =
+      CardListing::read(fs, Url::file(folder, true), std::numeric_limits<std::size_t>::max());
   for (const auto* group : {&listing.folders, &listing.files}) {
-    for (const Url& url : *group)
-      each(url.lastPathComponent());
+    for (std::size_t i = 0; i < group->size(); ++i)
+      each((*group)[i]);
   }
-  return listing.folders.size() + listing.files.size();
+  return listing.folders.size() + listing.fileCount;
 }
 
 void transfer(const std::string& item, const std::string& to, const std::string& root, bool move) {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/posix/tree_walk_pool.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 // Every call of the driver into the program's libraries, kept here alone: when the listing or
 // the copy changes its interface, this pair of files is what follows it.
@@ -25,17 +26,16 @@ std::size_t snapshot(const std::string& tree);
 bool compare(const std::string& tree);
 
 // The threads that the library's copy and snapshot work on, so that each floor works on as
-// many. Today both run on the calling thread alone.
+// many.
 inline unsigned copyThreads() {
-  return 1;
+  return TreeWalkPool::automaticThreads();
 }
 inline unsigned snapshotThreads() {
-  return 1;
+  return TreeWalkPool::automaticThreads();
 }
-// What the parallel copy will use; the copy floors run on this many already.
+// The copy floors run on as many as the copy.
 inline unsigned parallelCopyThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : (cores < 8 ? cores : 8);
+  return copyThreads();
 }
 
 } // namespace tallowmere::bench::driver
