@@ -15,7 +15,10 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/x/x_session.h"
 
+#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
+
+#include <sys/uio.h>
 
 #include <dirent.h>
 #include <poll.h>
@@ -41,14 +44,14 @@ using testing::Child;
 using testing::which;
 
 constexpr int roads = 12;
-constexpr int approach = 12; // pixels of the last move, into the folder
+constexpr int approach = 12; // pixels of each of the last moves, into the folder
+constexpr int approachSteps = 4;
 constexpr double cardWidth = 174;
 constexpr double movingSeconds = 10;
-constexpr double idleSeconds = 10;
+constexpr double idleSeconds = 20;
 
 double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 double median(std::vector<double> values) {
@@ -138,8 +141,7 @@ bool run(std::vector<std::string> argv) {
   if (!path) return false;
   argv.front() = *path;
   const auto child = Child::spawn(argv);
-  return child && testing::pollUntil([&] { return child->ended(); }, 20000) &&
-         child->status() == 0;
+  return child && testing::pollUntil([&] { return child->ended(); }, 20000) && child->status() == 0;
 }
 
 bool xdotool(const std::vector<std::string>& arguments) {
@@ -185,6 +187,7 @@ public:
 
   struct Card {
     double created = 0;
+    double managed = 0; // reparented by the window manager, which then maps it
     double mapped = 0;
   };
 
@@ -206,15 +209,48 @@ public:
         xcb_change_window_attributes(c, created->window, XCB_CW_EVENT_MASK, events);
         xcb_flush(c);
         created_[created->window] = at;
+      } else if (type == XCB_REPARENT_NOTIFY) {
+        const auto* moved = reinterpret_cast<const xcb_reparent_notify_event_t*>(event.get());
+        if (moved->event == moved->window) managed_[moved->window] = at;
       } else if (type == XCB_MAP_NOTIFY) {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
-        if (map->event == map->window && isCard(map->window))
-          shown[map->window] = {created_.count(map->window) ? created_[map->window] : at, at};
+        if (map->event == map->window && isCard(map->window)) {
+          const double created = created_.count(map->window) ? created_[map->window] : at;
+          shown[map->window] = {created,
+                                managed_.count(map->window) ? managed_[map->window] : created, at};
+        }
       } else if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
         const auto* gone = reinterpret_cast<const xcb_unmap_notify_event_t*>(event.get());
         shown.erase(gone->window);
       }
     }
+  }
+
+  // A relative move of the pointer through the server's XTEST device, as a mouse makes it:
+  // told at once, without a tool to start on a loaded machine.
+  void nudge(int dx, int dy) {
+    static xcb_extension_t xtest = {"XTEST", 0};
+    struct {
+      std::uint8_t major = 0, minor = 0;
+      std::uint16_t length = 0;
+      std::uint8_t type = XCB_MOTION_NOTIFY, relative = 1;
+      std::uint8_t pad0[2] = {};
+      std::uint32_t time = XCB_CURRENT_TIME;
+      xcb_window_t root = XCB_WINDOW_NONE;
+      std::uint8_t pad1[8] = {};
+      std::int16_t x = 0, y = 0;
+      std::uint8_t pad2[7] = {};
+      std::uint8_t device = 0;
+    } fake;
+    static_assert(sizeof fake == 36);
+    fake.x = static_cast<std::int16_t>(dx);
+    fake.y = static_cast<std::int16_t>(dy);
+    iovec parts[3];
+    parts[2].iov_base = &fake;
+    parts[2].iov_len = sizeof fake;
+    const xcb_protocol_request_t request{1, &xtest, 2, 1};
+    xcb_send_request(x_.get(), 0, parts + 2, &request);
+    xcb_flush(x_.get());
   }
 
   double lastMotion = 0;
@@ -232,6 +268,7 @@ private:
   XConnection x_;
   std::uint8_t opcode_ = 0;
   std::map<xcb_window_t, double> created_;
+  std::map<xcb_window_t, double> managed_;
 };
 
 // A point inside each of the wanted items of the window, found as the program finds them:
@@ -273,14 +310,13 @@ struct Cost {
   double wakesPerSecond = 0;
 };
 
-Cost costWhile(pid_t pid, double seconds, const std::function<void()>& during) {
+Cost costWhile(pid_t pid, const std::function<void()>& during) {
   const double cpu = cpuSeconds(pid);
   const long woke = switches(pid);
   const double start = now();
   during();
   const double span = now() - start;
-  return {(cpuSeconds(pid) - cpu) * 60 / span,
-          static_cast<double>(switches(pid) - woke) / std::max(span, seconds / 10)};
+  return {(cpuSeconds(pid) - cpu) * 60 / span, static_cast<double>(switches(pid) - woke) / span};
 }
 
 int road() {
@@ -353,28 +389,37 @@ int road() {
   XDesktop desktop(watches.hook(), "", bus.address());
   PosixFileSystem fs;
   Witness witness;
-  // What the probe asks the desktop at the end of a pause, and the hit test on its queue.
-  std::vector<double> total, created, mapped, reads, lookups, listings;
+  // Beside the road's parts as the server sees them, what the probe asks the desktop at the end
+  // of a pause, and the hit test on its queue, done here while the drag is held.
+  std::vector<double> total, created, managed, mapped, reads, lookups, listings;
   std::optional<double> first;
-  int missed = 0;
+  int missed = 0, early = 0;
   std::ostringstream log;
   for (int attempt = 0; attempt < roads; ++attempt) {
     if (!moveTo(sample) || !xdotool({"mousedown", "1"})) return skip("xdotool cannot drag");
-    // Absolute moves warp the pointer, which makes no raw event: the last move, which starts
-    // the pause, is relative, as a mouse's are, and longer than the pause's radius.
-    const std::pair<int, int> near{clients.first - approach, clients.second};
+    // Absolute moves warp the pointer, which makes no raw event: the last moves, the last of
+    // which starts the pause, are relative, as a mouse's are, each longer than the pause's
+    // radius and a few milliseconds apart, so that no pause comes before.
+    const std::pair<int, int> near{clients.first - approach * approachSteps, clients.second};
     for (int step = 1; step <= 24; ++step) {
       if (!moveTo({sample.first + (near.first - sample.first) * step / 24,
                    sample.second + (near.second - sample.second) * step / 24}))
         return skip("xdotool cannot move the pointer");
     }
-    xdotool({"mousemove_relative", "--sync", "--", std::to_string(approach), "0"});
+    for (int step = 0; step < approachSteps; ++step) {
+      witness.nudge(approach, 0);
+      witness.pump(0.004);
+    }
     const double deadline = now() + 5;
     while (witness.shown.empty() && now() < deadline)
       witness.pump(0.05);
     if (witness.shown.empty()) {
       ++missed;
       log << " none";
+    } else if (witness.shown.begin()->second.created < witness.lastMotion) {
+      // A pause on the way, where the machine held the tools up.
+      ++early;
+      log << " early";
     } else {
       const Witness::Card card = witness.shown.begin()->second;
       const double pause = witness.lastMotion + FinderProbe::fastPause;
@@ -382,7 +427,8 @@ int road() {
       log << ' ' << static_cast<int>((card.mapped - pause) * 1000);
       if (attempt > 0) {
         created.push_back(card.created - pause);
-        mapped.push_back(card.mapped - card.created);
+        managed.push_back(card.managed - card.created);
+        mapped.push_back(card.mapped - card.managed);
       }
       // The probe's own questions, while the drag is held over the folder.
       const double asked = now();
@@ -399,8 +445,11 @@ int road() {
         lookups.push_back(now() - looked);
         if (answer.folder) {
           const double listed = now();
-          Listing::read(fs, *answer.folder);
-          listings.push_back(now() - listed);
+          try {
+            Listing::read(fs, *answer.folder);
+            listings.push_back(now() - listed);
+          } catch (const std::exception&) {
+          }
         }
       }
     }
@@ -415,12 +464,14 @@ int road() {
   std::cout << "x_road_bench: pause over Caja's folder to the first card mapped, " << roads
             << " roads";
   if (missed) std::cout << " (" << missed << " opened no card)";
+  if (early) std::cout << " (" << early << " opened at a pause on the way, left out)";
   std::cout << "\n  beyond the " << ms(FinderProbe::fastPause)
             << " pause, median: " << ms(median(total));
   if (first) std::cout << " (the first road: " << ms(*first) << ")";
   std::cout << "\n    pause end to the card's window created: " << ms(median(created))
-            << "\n    created to mapped (the toolkit and the window manager): "
-            << ms(median(mapped))
+            << "\n    created to taken by the window manager (the toolkit, then the manager): "
+            << ms(median(managed))
+            << "\n    taken by the window manager to mapped: " << ms(median(mapped))
             << "\n    the probe's desktop reads at the pause: " << ms(median(reads))
             << "\n    the hit lookup (FinderHit::resolve over AT-SPI): " << ms(median(lookups))
             << "\n    the listing of the folder: " << ms(median(listings))
@@ -433,20 +484,19 @@ int road() {
   const int moves = static_cast<int>(movingSeconds / 0.008);
   for (int i = 0; i < moves; ++i) {
     const bool out = i % 200 < 100;
-    wander.insert(wander.end(),
-                  {"mousemove_relative", "--", out ? "3" : "-3", out ? "1" : "-1", "sleep", "0.008"});
+    wander.insert(wander.end(), {"mousemove_relative", "--", out ? "3" : "-3", out ? "1" : "-1",
+                                 "sleep", "0.008"});
   }
-  const Cost moving =
-      costWhile(program->pid(), movingSeconds, [&] { run(wander); });
-  const Cost idle = costWhile(program->pid(), idleSeconds, [] {
-    ::usleep(static_cast<useconds_t>(idleSeconds * 1e6));
-  });
-  char line[256];
+  const Cost moving = costWhile(program->pid(), [&] { run(wander); });
+  const Cost idle =
+      costWhile(program->pid(), [] { ::usleep(static_cast<useconds_t>(idleSeconds * 1e6)); });
+  char line[320];
   std::snprintf(line, sizeof line,
-                "x_road_bench: the program's processor time, measured over %.0f s each, per "
-                "minute:\n  the pointer moving with no button held: %.3f s (%.0f wake-ups/s)\n"
+                "x_road_bench: the program's processor time per minute, measured over %.0f s "
+                "and %.0f s, to the kernel's 10 ms ticks:\n"
+                "  the pointer moving with no button held: %.3f s (%.0f wake-ups/s)\n"
                 "  idle: %.3f s (%.2f%% of a processor, %.1f wake-ups/s)\n",
-                movingSeconds, moving.perMinute, moving.wakesPerSecond, idle.perMinute,
+                movingSeconds, idleSeconds, moving.perMinute, moving.wakesPerSecond, idle.perMinute,
                 idle.perMinute / 60 * 100, idle.wakesPerSecond);
   std::cout << line;
   return 0;
