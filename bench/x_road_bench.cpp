@@ -20,7 +20,6 @@
 
 #include <sys/uio.h>
 
-#include <dirent.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,22 +81,16 @@ double cpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// How often the process's threads were switched in: its wake-ups, roughly.
+// How often the process's main thread, which the loop runs on, was switched in: its wake-ups,
+// roughly. The pools' threads come and go.
 long switches(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   long total = 0;
-  DIR* folder = ::opendir(tasks.c_str());
-  if (!folder) return 0;
-  while (const dirent* entry = ::readdir(folder)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream status(tasks + "/" + entry->d_name + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("voluntary_ctxt_switches:") ||
-          line.starts_with("nonvoluntary_ctxt_switches:"))
-        total += std::stol(line.substr(line.find(':') + 1));
-    }
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:"))
+      total += std::stol(line.substr(line.find(':') + 1));
   }
-  ::closedir(folder);
   return total;
 }
 
@@ -469,6 +462,7 @@ int road() {
             << " pause, median: " << ms(median(total));
   if (first) std::cout << " (the first road: " << ms(*first) << ")";
   std::cout << "\n    pause end to the card's window created: " << ms(median(created))
+            << ", less the lookup: " << ms(median(created) - median(lookups))
             << "\n    created to taken by the window manager (the toolkit, then the manager): "
             << ms(median(managed))
             << "\n    taken by the window manager to mapped: " << ms(median(mapped))
@@ -490,12 +484,13 @@ int road() {
   const Cost moving = costWhile(program->pid(), [&] { run(wander); });
   const Cost idle =
       costWhile(program->pid(), [] { ::usleep(static_cast<useconds_t>(idleSeconds * 1e6)); });
-  char line[320];
+  char line[400];
   std::snprintf(line, sizeof line,
                 "x_road_bench: the program's processor time per minute, measured over %.0f s "
                 "and %.0f s, to the kernel's 10 ms ticks:\n"
-                "  the pointer moving with no button held: %.3f s (%.0f wake-ups/s)\n"
-                "  idle: %.3f s (%.2f%% of a processor, %.1f wake-ups/s)\n",
+                "  the pointer moving with no button held: %.3f s (the main thread woken %.0f "
+                "times a second)\n"
+                "  idle: %.3f s (%.2f%% of a processor, woken %.1f times a second)\n",
                 movingSeconds, idleSeconds, moving.perMinute, moving.wakesPerSecond, idle.perMinute,
                 idle.perMinute / 60 * 100, idle.wakesPerSecond);
   std::cout << line;
