@@ -46,7 +46,7 @@ constexpr int roads = 12;
 constexpr int approach = 12; // pixels of each of the last moves, into the folder
 constexpr int approachSteps = 4;
 constexpr double cardWidth = 174;
-constexpr double movingSeconds = 10;
+constexpr double movingSeconds = 20;
 constexpr double idleSeconds = 20;
 
 double now() {
@@ -79,6 +79,15 @@ double cpuSeconds(pid_t pid) {
   for (int index = 3; index <= 15 && fields >> field; ++index)
     if (index >= 14) ticks += std::stod(field);
   return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The time on the processor of the process's main thread, which the loop and the button
+// monitor run on, to the nanosecond.
+double mainThreadSeconds(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  double nanoseconds = 0;
+  schedstat >> nanoseconds;
+  return nanoseconds / 1e9;
 }
 
 // How often the process's main thread, which the loop runs on, was switched in: its wake-ups,
@@ -300,16 +309,19 @@ int skip(const std::string& why) {
 // The program's time on the processor over a span in which `during` runs, scaled to a minute.
 struct Cost {
   double perMinute = 0;
+  double mainPerMinute = 0;
   double wakesPerSecond = 0;
 };
 
 Cost costWhile(pid_t pid, const std::function<void()>& during) {
   const double cpu = cpuSeconds(pid);
+  const double main = mainThreadSeconds(pid);
   const long woke = switches(pid);
   const double start = now();
   during();
   const double span = now() - start;
-  return {(cpuSeconds(pid) - cpu) * 60 / span, static_cast<double>(switches(pid) - woke) / span};
+  return {(cpuSeconds(pid) - cpu) * 60 / span, (mainThreadSeconds(pid) - main) * 60 / span,
+          static_cast<double>(switches(pid) - woke) / span};
 }
 
 int road() {
@@ -462,7 +474,7 @@ int road() {
             << " pause, median: " << ms(median(total));
   if (first) std::cout << " (the first road: " << ms(*first) << ")";
   std::cout << "\n    pause end to the card's window created: " << ms(median(created))
-            << ", less the lookup: " << ms(median(created) - median(lookups))
+
             << "\n    created to taken by the window manager (the toolkit, then the manager): "
             << ms(median(managed))
             << "\n    taken by the window manager to mapped: " << ms(median(mapped))
@@ -484,15 +496,18 @@ int road() {
   const Cost moving = costWhile(program->pid(), [&] { run(wander); });
   const Cost idle =
       costWhile(program->pid(), [] { ::usleep(static_cast<useconds_t>(idleSeconds * 1e6)); });
-  char line[400];
+  char line[600];
   std::snprintf(line, sizeof line,
                 "x_road_bench: the program's processor time per minute, measured over %.0f s "
-                "and %.0f s, to the kernel's 10 ms ticks:\n"
-                "  the pointer moving with no button held: %.3f s (the main thread woken %.0f "
-                "times a second)\n"
-                "  idle: %.3f s (%.2f%% of a processor, woken %.1f times a second)\n",
-                movingSeconds, idleSeconds, moving.perMinute, moving.wakesPerSecond, idle.perMinute,
-                idle.perMinute / 60 * 100, idle.wakesPerSecond);
+                "and %.0f s: the whole process to the kernel's 10 ms ticks, its main thread to "
+                "the nanosecond\n"
+                "  the pointer moving with no button held: %.3f s, the main thread %.4f s "
+                "(woken %.0f times a second)\n"
+                "  idle: %.3f s (%.2f%% of a processor), the main thread %.4f s (woken %.1f "
+                "times a second)\n",
+                movingSeconds, idleSeconds, moving.perMinute, moving.mainPerMinute,
+                moving.wakesPerSecond, idle.perMinute, idle.perMinute / 60 * 100,
+                idle.mainPerMinute, idle.wakesPerSecond);
   std::cout << line;
   return 0;
 }
