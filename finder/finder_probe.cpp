@@ -4,6 +4,7 @@
 #include "finder/served.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tallowmere {
 namespace {
@@ -25,7 +26,8 @@ FinderProbe::FinderProbe(Key, Loop& loop, Desktop& desktop, ElementTree& tree, F
     : loop_(loop), desktop_(desktop), tree_(tree), fs_(fs), worker_(loop.serial(workerLabel)) {}
 
 FinderProbe::~FinderProbe() {
-  if (tracking_) tracking_->invalidate();
+  for (const auto& timer : {tracking_, rest_, follow_})
+    if (timer) timer->invalidate();
 }
 
 void FinderProbe::start() {
@@ -44,6 +46,10 @@ void FinderProbe::reset() {
   ++generation_;
   if (tracking_) tracking_->invalidate();
   tracking_.reset();
+  stopRest();
+  if (follow_) follow_->invalidate();
+  follow_.reset();
+  wasOccupied_ = false;
   gesture_ = next(gesture_, Step::end);
 }
 
@@ -81,7 +87,49 @@ void FinderProbe::handle(MouseEvent event) {
     });
   }
   gesture_ = next(gesture_, Step::press);
-  if (event == MouseEvent::leftDragged) gesture_ = next(gesture_, Step::drag);
+  if (event == MouseEvent::leftDragged) {
+    gesture_ = next(gesture_, Step::drag);
+    follow();
+  }
+}
+
+void FinderProbe::follow() {
+  if (gesture_ != Gesture::dragging && gesture_ != Gesture::asked) return;
+  const double now = loop_.uptime();
+  if (followed_ >= 0 && now - followed_ < followPeriod) {
+    if (!follow_)
+      follow_ =
+          loop_.after(followed_ + followPeriod - now, TimerMode::common, [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+              self->follow_.reset();
+              self->follow();
+            }
+          });
+    return;
+  }
+  followed_ = now;
+  const Point p = desktop_.pointer();
+  if (distance(anchor_, p) <= pauseRadius) return;
+  anchor_ = p;
+  stableSince_ = now;
+  gesture_ = next(gesture_, Step::unsettle);
+  armRest();
+}
+
+void FinderProbe::armRest() {
+  stopRest();
+  const double left = stableSince_ + (fast ? fastPause : slowPause) * restScale - loop_.uptime();
+  rest_ = loop_.after(std::max(left, 0.0), TimerMode::common, [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) {
+      self->rest_.reset();
+      self->tick();
+    }
+  });
+}
+
+void FinderProbe::stopRest() {
+  if (rest_) rest_->invalidate();
+  rest_.reset();
 }
 
 void FinderProbe::tick() {
@@ -95,14 +143,21 @@ void FinderProbe::tick() {
     gesture_ = next(gesture_, Step::drag);
   }
   const double now = loop_.uptime();
-  if (isOccupied() || distance(anchor_, p) > pauseRadius) {
+  // A pause begins again once the controller is free, as the poll sees it.
+  const bool busy = isOccupied();
+  const bool freed = std::exchange(wasOccupied_, busy) && !busy;
+  if (busy || freed || distance(anchor_, p) > pauseRadius) {
     anchor_ = p;
     stableSince_ = now;
     gesture_ = next(gesture_, Step::unsettle);
+    stopRest();
     return;
   }
   if (asking_ || gesture_ == Gesture::asked) return;
-  if (now - stableSince_ < (fast ? fastPause : slowPause) * restScale) return;
+  if (now - stableSince_ < (fast ? fastPause : slowPause) * restScale) {
+    if (!rest_) armRest();
+    return;
+  }
 
   const auto application = desktop_.frontmost();
   if (!application || !isServed(application->identifier)) return;

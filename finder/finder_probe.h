@@ -28,6 +28,10 @@ namespace tallowmere {
 //   asked    --unsettle--> dragging  the pointer left the pause, or the controller is occupied
 // Any other step leaves the gesture as it is. A hit test on its way is no part of the
 // gesture: it may outlive it, and until it is answered no other is asked.
+//
+// The poll finds the release and the moves that the monitor misses; the moves it reports start
+// a pause where they happen, and a pause ends on a timer of its own when its time is reached,
+// not at the next poll.
 class FinderProbe : public std::enable_shared_from_this<FinderProbe> {
   struct Key {
     explicit Key() = default;
@@ -36,6 +40,8 @@ class FinderProbe : public std::enable_shared_from_this<FinderProbe> {
 public:
   static constexpr const char* workerLabel = "local.tallowmere.finder-hit";
   static constexpr double trackingPeriod = 0.032;
+  // The shortest time between two looks at the pointer for the monitor's drag events.
+  static constexpr double followPeriod = 0.008;
   static constexpr double dragDistance = 5.0;
   static constexpr double pauseRadius = 7.0;
   static constexpr double fastPause = 0.13;
@@ -75,8 +81,15 @@ private:
   static Gesture next(Gesture gesture, Step step);
 
   void handle(MouseEvent event);
-  // One poll of the held button; run by the tracking timer.
+  // One poll of the held button; run by the tracking timer, and by the rest timer when a
+  // pause may have become long enough.
   void tick();
+  // Where the monitor reported a move of the drag: a pause begins there when it went beyond the
+  // radius, at most one look every followPeriod.
+  void follow();
+  // The rest timer, for the moment the current pause is long enough.
+  void armRest();
+  void stopRest();
   void inspect(Point p, std::int32_t pid, const Rect& primaryFrame);
   void deliver(const FinderHit::Result& answer, std::int32_t pid, Point p);
   bool isOccupied();
@@ -94,6 +107,13 @@ private:
   Point origin_;
   Point anchor_;
   double stableSince_ = 0;
+  // A pause ends on its own timer rather than at the next poll; one while a pause is timed.
+  std::shared_ptr<Timer> rest_;
+  // A look at the pointer put off by followPeriod, and the time of the last one.
+  std::shared_ptr<Timer> follow_;
+  double followed_ = -1;
+  // Whether the last poll found the controller occupied.
+  bool wasOccupied_ = false;
   // Numbers the gestures, so that what belongs to a forgotten one can tell.
   std::int64_t generation_ = 0;
   // The gesture whose hit test is on its way.

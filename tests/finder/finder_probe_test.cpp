@@ -156,6 +156,52 @@ TEST(Probe, TestsOnceThePauseTimeIsReached) {
   EXPECT_EQ(w.hitTests(), 1u);
 }
 
+// A pause ends when its time is reached, not at the poll after it: it begins at a move the
+// monitor reports, or at the poll that finds a move it missed.
+TEST(Probe, APauseEndsOnItsOwnTimer) {
+  const struct {
+    const char* name;
+    bool reported;
+    double begins;
+  } cases[] = {
+      {"a reported move", true, 0.02},
+      {"a move the poll finds", false, 0.032},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.desktop.drag(start);
+    w.loop.advance(0.02);
+    if (c.reported)
+      w.desktop.moveBy(20, 0);
+    else
+      w.desktop.slideBy(20, 0);
+    w.loop.advance(c.begins + 0.129 - 0.02);
+    EXPECT_EQ(w.hitTests(), 0u) << c.name;
+    w.loop.advance(0.002);
+    EXPECT_EQ(w.hitTests(), 1u) << c.name;
+    EXPECT_EQ(w.probe->state().anchor, (Point{start.x + 20, start.y})) << c.name;
+  }
+}
+
+// Moves reported in a burst are looked at once a period: the pause begins at the last look.
+TEST(Probe, ABurstOfMovesIsLookedAtOncePerPeriod) {
+  World w;
+  w.desktop.drag(start);
+  w.loop.advance(0.02);
+  w.desktop.moveBy(20, 0);
+  w.loop.advance(0.001);
+  w.desktop.moveBy(20, 0);
+  EXPECT_EQ(w.probe->state().anchor, (Point{start.x + 20, start.y})) << "looked at too soon";
+  w.loop.advance(FinderProbe::followPeriod);
+  EXPECT_EQ(w.probe->state().anchor, (Point{start.x + 40, start.y})) << "the last move unseen";
+  // Begun at 0.028: none at 0.155, which a look at every move would have tested.
+  w.loop.advance(0.155 - 0.021 - FinderProbe::followPeriod);
+  EXPECT_EQ(w.hitTests(), 0u);
+  w.loop.advance(0.004);
+  EXPECT_EQ(w.hitTests(), 1u);
+}
+
 TEST(Probe, TestsOncePerPauseAndNeverTwoAtATime) {
   World w;
   w.dragAndPause();

@@ -1,9 +1,12 @@
 #include "platform/linux/x11/x_desktop.h"
 
+#include "platform/linux/x11/x_button_monitor.h"
+
 #include "tests/linux/x_test_session.h"
 #include "tests/support/temporary_folder.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,61 @@ TEST_F(XDesktopTest, RemovingTheMonitorEndsItsReports) {
   ASSERT_TRUE(release());
   ASSERT_TRUE(watches.waitUntil([&] { return later.size() >= 2; }));
   EXPECT_EQ(events, 0);
+}
+
+// A pointer that moves with no button held must not wake the program: raw motion is selected
+// only from the press to the release.
+TEST_F(XDesktopTest, RawMotionIsSelectedOnlyWhileTheButtonIsHeld) {
+  ASSERT_TRUE(moveTo(420, 420));
+  int wakes = 0;
+  const DescriptorWatch hook = watches.hook();
+  const DescriptorWatch counted = [&](int fd, std::function<void()> readable) {
+    return hook(fd, [&wakes, readable = std::move(readable)] {
+      ++wakes;
+      readable();
+    });
+  };
+  std::vector<MouseEvent> events;
+  const auto monitor =
+      XButtonMonitor::install("", counted, [&](MouseEvent event) { events.push_back(event); });
+  ASSERT_TRUE(monitor);
+  constexpr std::uint32_t motion = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+  constexpr std::uint32_t buttons =
+      XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+  EXPECT_EQ(monitor->selected(), buttons);
+
+  // Relative moves, as a mouse makes them: the server warps the pointer for an absolute one,
+  // which makes no raw event. Each move's event, were there one, is with the program once the
+  // move is seen done.
+  const auto wander = [&] {
+    for (int step = 1; step <= 8; ++step) {
+      if (!xdotool({"mousemove_relative", "--sync", "7", step % 2 ? "3" : "-3"})) return false;
+      watches.pump(0);
+    }
+    return true;
+  };
+  wakes = 0;
+  ASSERT_TRUE(wander());
+  EXPECT_EQ(wakes, 0) << "moves with no button held reached the program";
+  EXPECT_TRUE(events.empty());
+
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(watches.waitUntil([&] { return !events.empty(); }));
+  EXPECT_EQ(events.front(), MouseEvent::leftDown);
+  EXPECT_EQ(monitor->selected(), buttons | motion);
+  ASSERT_TRUE(wander());
+  EXPECT_TRUE(watches.waitUntil([&] {
+    return std::count(events.begin(), events.end(), MouseEvent::leftDragged) >= 8;
+  })) << "a drag's moves were not reported: "
+      << std::count(events.begin(), events.end(), MouseEvent::leftDragged);
+
+  ASSERT_TRUE(release());
+  ASSERT_TRUE(watches.waitUntil([&] { return events.back() == MouseEvent::leftUp; }));
+  EXPECT_EQ(monitor->selected(), buttons);
+  wakes = 0;
+  ASSERT_TRUE(wander());
+  EXPECT_EQ(wakes, 0) << "moves after the release reached the program";
+  EXPECT_EQ(events.back(), MouseEvent::leftUp);
 }
 
 TEST_F(XDesktopTest, PointerInTheProgramsCoordinates) {

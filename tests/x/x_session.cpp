@@ -244,17 +244,18 @@ std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
   std::istringstream lines(*tree);
   // The tray's own windows are the lines below its line, indented deeper; the program's other
   // windows, listed after the tray, are no icons.
-  std::optional<std::size_t> trayDepth;
+  constexpr std::size_t noTray = std::string::npos; // not inside the tray's lines
+  std::size_t trayDepth = noTray;
   const std::regex placed(R"((\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
   for (std::string line; std::getline(lines, line);) {
     const std::size_t depth = line.find_first_not_of(' ');
-    if (trayDepth && depth <= *trayDepth) trayDepth.reset();
-    if (!trayDepth && line.find("(\"panel\" \"trayer\")") != std::string::npos) {
+    if (trayDepth != noTray && depth <= trayDepth) trayDepth = noTray;
+    if (trayDepth == noTray && line.find("(\"panel\" \"trayer\")") != std::string::npos) {
       trayDepth = depth;
       continue;
     }
     std::smatch m;
-    if (trayDepth && line.find("(\"" + program + "\"") != std::string::npos &&
+    if (trayDepth != noTray && line.find("(\"" + program + "\"") != std::string::npos &&
         std::regex_search(line, m, placed))
       return std::pair{std::stoi(m[3]) + std::stoi(m[1]) / 2,
                        std::stoi(m[4]) + std::stoi(m[2]) / 2};
@@ -267,16 +268,17 @@ std::size_t dockedIcons(const std::string& program) {
   if (!tree) return 0;
   std::istringstream lines(*tree);
   // The tray's own windows are the lines below its line, indented deeper.
-  std::optional<std::size_t> trayDepth;
+  constexpr std::size_t noTray = std::string::npos; // not inside the tray's lines
+  std::size_t trayDepth = noTray;
   std::size_t count = 0;
   for (std::string line; std::getline(lines, line);) {
     const std::size_t depth = line.find_first_not_of(' ');
-    if (trayDepth && depth <= *trayDepth) trayDepth.reset();
-    if (!trayDepth && line.find("(\"panel\" \"trayer\")") != std::string::npos) {
+    if (trayDepth != noTray && depth <= trayDepth) trayDepth = noTray;
+    if (trayDepth == noTray && line.find("(\"panel\" \"trayer\")") != std::string::npos) {
       trayDepth = depth;
       continue;
     }
-    if (trayDepth && line.find("(\"" + program + "\"") != std::string::npos) ++count;
+    if (trayDepth != noTray && line.find("(\"" + program + "\"") != std::string::npos) ++count;
   }
   return count;
 }

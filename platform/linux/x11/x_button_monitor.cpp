@@ -10,6 +10,19 @@ namespace {
 // The core button that stands for the left one, whichever hand the pointer mapping serves.
 constexpr std::uint8_t primary = 1;
 
+constexpr std::uint32_t buttons =
+    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+
+// The raw events of every master device on the root; the server's refusal when checked.
+xcb_void_cookie_t select(xcb_connection_t* c, xcb_window_t root, std::uint32_t bits, bool checked) {
+  struct {
+    xcb_input_event_mask_t head;
+    std::uint32_t bits;
+  } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, bits};
+  return checked ? xcb_input_xi_select_events_checked(c, root, 1, &mask.head)
+                 : xcb_input_xi_select_events(c, root, 1, &mask.head);
+}
+
 // The core pointer mapping: the logical button of each physical one.
 std::vector<std::uint8_t> pointerMapping(xcb_connection_t* c) {
   const XcbReply<xcb_get_pointer_mapping_reply_t> reply(
@@ -39,14 +52,8 @@ std::unique_ptr<XButtonMonitor> XButtonMonitor::install(const std::string& displ
       (version->major_version == 2 && version->minor_version < 2))
     return nullptr;
 
-  struct {
-    xcb_input_event_mask_t head;
-    std::uint32_t bits;
-  } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-         XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-             XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
-  const XcbReply<xcb_generic_error_t> refused(xcb_request_check(
-      c, xcb_input_xi_select_events_checked(c, connection->root(), 1, &mask.head)));
+  const XcbReply<xcb_generic_error_t> refused(
+      xcb_request_check(c, select(c, connection->root(), buttons, true)));
   if (refused) return nullptr;
 
   std::unique_ptr<XButtonMonitor> monitor(
@@ -90,12 +97,12 @@ void XButtonMonitor::drain() {
     switch (generic->event_type) {
     case XCB_INPUT_RAW_BUTTON_PRESS:
       if (!isLeft(raw->detail)) break;
-      held_ = true;
+      hold(true);
       handler_(MouseEvent::leftDown);
       break;
     case XCB_INPUT_RAW_BUTTON_RELEASE:
       if (!isLeft(raw->detail)) break;
-      held_ = false;
+      hold(false);
       handler_(MouseEvent::leftUp);
       break;
     case XCB_INPUT_RAW_MOTION:
@@ -105,6 +112,35 @@ void XButtonMonitor::drain() {
       break;
     }
   }
+}
+
+// Every move of the pointer wakes a client that selects raw motion, so it is selected only while
+// the button is held. The first moves of a drag may come before the server has the new mask:
+// the probe's own poll sees them.
+void XButtonMonitor::hold(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  select(connection_->get(), connection_->root(),
+         held ? buttons | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : buttons, false);
+  xcb_flush(connection_->get());
+}
+
+std::uint32_t XButtonMonitor::selected() {
+  xcb_connection_t* c = connection_->get();
+  std::uint32_t bits = 0;
+  const XcbReply<xcb_input_xi_get_selected_events_reply_t> reply(
+      xcb_input_xi_get_selected_events_reply(
+          c, xcb_input_xi_get_selected_events(c, connection_->root()), nullptr));
+  if (reply) {
+    for (auto masks = xcb_input_xi_get_selected_events_masks_iterator(reply.get()); masks.rem;
+         xcb_input_event_mask_next(&masks)) {
+      if (masks.data->deviceid != XCB_INPUT_DEVICE_ALL_MASTER || masks.data->mask_len < 1) continue;
+      bits |= xcb_input_event_mask_mask(masks.data)[0];
+    }
+  }
+  // Events read with the reply no longer make the descriptor readable.
+  drain();
+  return bits;
 }
 
 // Raw events carry the physical button, before the core mapping that the pointer query's mask

@@ -33,11 +33,14 @@ xcb_atom_t XConnection::atom(const std::string& name) {
 }
 
 std::string XConnection::name(xcb_atom_t atom) {
+  if (const auto known = names_.find(atom); known != names_.end()) return known->second;
   const XcbReply<xcb_get_atom_name_reply_t> reply(
       xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
   if (!reply) return {};
-  return {xcb_get_atom_name_name(reply.get()),
-          static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get()))};
+  std::string name(xcb_get_atom_name_name(reply.get()),
+                   static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+  names_.emplace(atom, name);
+  return name;
 }
 
 std::vector<std::uint32_t> XConnection::cardinals(xcb_window_t window, xcb_atom_t property,

@@ -35,7 +35,8 @@ public:
 
   // The atom of this name, interned once; XCB_ATOM_NONE when the server does not answer.
   xcb_atom_t atom(const std::string& name);
-  // The atom's name; empty when the server does not answer.
+  // The atom's name, asked once (the server never renames an atom); empty when the server does
+  // not answer.
   std::string name(xcb_atom_t atom);
   // The values of a property of 32-bit items; empty when absent or of another type.
   std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
@@ -49,6 +50,7 @@ private:
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = XCB_WINDOW_NONE;
   std::map<std::string, xcb_atom_t> atoms_;
+  std::map<xcb_atom_t, std::string> names_;
 };
 
 } // namespace tallowmere

@@ -40,8 +40,12 @@ XDesktop::~XDesktop() {
 }
 
 XDesktop::Pointer XDesktop::query() {
+  return answer(xcb_query_pointer(x_.get(), x_.root()));
+}
+
+XDesktop::Pointer XDesktop::answer(xcb_query_pointer_cookie_t asked) {
   const XcbReply<xcb_query_pointer_reply_t> reply(
-      xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
+      xcb_query_pointer_reply(x_.get(), asked, nullptr));
   if (!reply) return {};
   if ((reply->mask & XCB_BUTTON_MASK_1) == 0) {
     // The next drag may come from the same window.
@@ -51,10 +55,13 @@ XDesktop::Pointer XDesktop::query() {
   return {reply->root_x, reply->root_y, reply->mask};
 }
 
-// Only the place needs the monitors: the button checks of every tick ask the server once.
+// Only the place needs the monitors: the button checks of every tick ask the server once. The
+// pointer is asked before the monitors, so that both answers come in one round trip.
 Point XDesktop::pointer() {
-  const Pointer at = query();
-  return space(x_, scale_).toProgram(at.x, at.y);
+  const xcb_query_pointer_cookie_t asked = xcb_query_pointer(x_.get(), x_.root());
+  const XSpace into = space(x_, scale_);
+  const Pointer at = answer(asked);
+  return into.toProgram(at.x, at.y);
 }
 
 std::uint32_t XDesktop::pressedButtons() {

@@ -60,6 +60,7 @@ private:
     std::uint16_t mask = 0;
   };
   Pointer query();
+  Pointer answer(xcb_query_pointer_cookie_t asked);
   XcbReply<xcb_get_property_reply_t> convert(xcb_window_t owner, xcb_atom_t target);
 
   DescriptorWatch watch_;
