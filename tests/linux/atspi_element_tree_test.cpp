@@ -181,7 +181,7 @@ TEST_F(AtspiTreeTest, IconsStandForTheirItemsInTheFolderOfTheirPanesEntry) {
   side.cells = {{{0, 0}, "side/desktop"}};
   nodes.push_back(side);
   nodes.push_back(
-      node("side/desktop", cellRole, "Desktop", {}, box(0, 50, 150, 25), {}, {showing}));
+      node("side/desktop", cellRole, "Desktop", {}, box(0, 50, 150, 25), "Desktop", {showing}));
   FakeNode pages =
       node("pages", pageTabListRole, "", {"page"}, box(150, 50, 450, 350), {}, {showing});
   pages.answersAtPoint = false;
