@@ -38,6 +38,8 @@ struct Manager {
   // Screen pixels to the program's point, as on a high-density screen.
   int scale = 1;
   std::vector<Gtk2Module> modules = {};
+  // Keys pressed in its window first, to switch to a view whose items can be read.
+  std::vector<std::string> keys = {};
 };
 
 std::string name(const Manager& manager) {
@@ -197,13 +199,20 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   std::vector<ShownWindow> shown;
   watches.waitUntil(
       [&] {
-        shown = shownWindows({"--name", "^practice$"});
+        shown = shownWindows({"--name", "^practice($| )"});
         return !shown.empty() || fileManager->ended();
       },
       20000);
   if (shown.empty())
     GTEST_SKIP() << manager.program << " did not show a window on the practice folder here";
   const ShownWindow window = shown.front();
+  if (!manager.keys.empty()) {
+    const auto id = output({"xdotool", "search", "--name", "^practice($| )"});
+    const std::string first = id.substr(0, id.find('\n'));
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", first}));
+    for (const auto& key : manager.keys)
+      ASSERT_TRUE(xdotool({"key", key}));
+  }
 
   AtspiElementTree tree({}, bus.address());
   std::map<std::string, std::pair<int, int>> found;
@@ -326,6 +335,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {"GTK_MODULES=gail:atk-bridge"},
                               1,
                               {{"gail", "libgail-common"}, {"atk-bridge", "libatk-adaptor"}}},
+                      // Thunar's list view is the one whose items it exposes.
+                      Manager{"thunar", {}, {}, 1, {}, {"ctrl+2"}},
+                      // Qt reads the accessibility switch only at its start.
+                      Manager{"dolphin",
+                              {"--new-window"},
+                              {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_ACCESSIBILITY=1"},
+                              1,
+                              {},
+                              {"ctrl+3"}},
                       // The program's points twice the screen's pixels.
                       Manager{"caja", {"--no-desktop"}, {}, 2}),
     [](const ::testing::TestParamInfo<Manager>& test) { return name(test.param); });

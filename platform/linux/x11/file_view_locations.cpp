@@ -26,7 +26,7 @@ constexpr std::uint32_t nodeChildOf = 7;
 constexpr std::uint32_t textRole = 61;
 constexpr std::uint32_t entryRole = 79;
 
-constexpr int ancestorLimit = 24;
+constexpr std::size_t ancestorLimit = 24;
 // How many editable texts one ancestor's search reads at most.
 constexpr std::int32_t entryMatchLimit = 16;
 constexpr int folderDepthLimit = 32;
@@ -193,15 +193,26 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
       return folderFromLocation(*shown, homeFolder);
     return std::nullopt;
   };
+  // The ancestors up to the frame, a call each, where one search in one of them may cost
+  // hundreds; the nearest that held a location the last time is asked first.
+  std::vector<Ref> ancestors;
+  for (Ref below = from; ancestors.size() < ancestorLimit && below != window.frame;) {
+    auto above = parent(c, below);
+    if (!above || above->path == rootPath || c.expired()) break;
+    ancestors.push_back(*above);
+    below = std::move(*above);
+  }
+  for (const auto& above : ancestors) {
+    const auto cached = entries_.find(above);
+    if (cached == entries_.end()) continue;
+    const auto& [ref, buttons] = cached->second;
+    if (auto folder = buttons ? buttonsFolder(c, ref) : entryText(ref)) return folder;
+    entries_.erase(cached);
+    break;
+  }
   Ref below = from;
-  for (int up = 0; up < ancestorLimit && !c.expired() && below != window.frame; ++up) {
-    const auto above = parent(c, below);
-    if (!above || above->path == rootPath) return std::nullopt;
-    if (const auto cached = entries_.find(*above); cached != entries_.end()) {
-      const auto& [ref, buttons] = cached->second;
-      if (auto folder = buttons ? buttonsFolder(c, ref) : entryText(ref)) return folder;
-      entries_.erase(cached);
-    }
+  for (std::size_t up = 0; up < ancestors.size() && !c.expired(); ++up) {
+    const std::optional<Ref> above = ancestors[up];
     // The toolkit finds the editable texts below an ancestor in one call, where a walk takes
     // hundreds (GTK 2 and 3 answer it; GTK 4 and others fall back to the walk).
     if (const auto matched = editableTexts(c, *above); matched && !matched->empty()) {
