@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <initializer_list>
 #include <set>
@@ -202,6 +203,15 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
     ancestors.push_back(*above);
     below = std::move(*above);
   }
+  // Qt's item views do not name their parent (Dolphin's): the rest is the window's own subtree,
+  // of which only what is shown is searched, since Qt's calls are slow and its location field
+  // is hidden and empty beside its buttons.
+  bool shownOnly = false;
+  if ((ancestors.empty() || ancestors.back() != window.frame) && !c.expired() &&
+      std::find(ancestors.begin(), ancestors.end(), window.frame) == ancestors.end()) {
+    ancestors.push_back(window.frame);
+    shownOnly = true;
+  }
   for (const auto& above : ancestors) {
     const auto cached = entries_.find(above);
     if (cached == entries_.end()) continue;
@@ -227,6 +237,7 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
     }
     std::optional<std::pair<Ref, Url>> buttons;
     std::set<Ref> groups;
+    std::set<Ref> toolbarParts;
     std::deque<Ref> queue;
     for (auto& child : children(c, *above, scanLimit))
       if (child != below) queue.push_back(std::move(child));
@@ -249,11 +260,26 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
         if (buttons) continue;
         const auto group = parent(c, ref);
         if (!group || !groups.insert(*group).second) continue;
-        if (auto folder = buttonsFolder(c, *group)) buttons.emplace(*group, std::move(*folder));
+        if (auto folder = buttonsFolder(c, *group)) {
+          if (shownOnly) {
+            entries_[*above] = {*group, true};
+            return folder;
+          }
+          buttons.emplace(*group, std::move(*folder));
+        }
         continue;
       }
-      for (auto& child : children(c, ref, scanLimit))
-        queue.push_back(std::move(child));
+      if (shownOnly && above == window.frame && !has(states(c, ref), showingState)) continue;
+      auto inside = children(c, ref, scanLimit);
+      // The location is kept in a tool bar, where there is one: its parts come first.
+      if (role == "tool bar" || toolbarParts.contains(ref)) {
+        toolbarParts.insert(inside.begin(), inside.end());
+        queue.insert(queue.begin(), std::make_move_iterator(inside.begin()),
+                     std::make_move_iterator(inside.end()));
+      } else {
+        queue.insert(queue.end(), std::make_move_iterator(inside.begin()),
+                     std::make_move_iterator(inside.end()));
+      }
     }
     // An entry beside the buttons, though farther down, says more: the buttons may be scrolled.
     if (buttons && !c.expired()) {
