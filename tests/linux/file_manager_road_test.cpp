@@ -366,16 +366,10 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"gail", "libgail-common"}, {"atk-bridge", "libatk-adaptor"}}},
                       // Thunar's list view is the one whose items it exposes.
                       Manager{"thunar", {}, {}, 1, {}, {"ctrl+2"}, true},
-                      // Qt reads the accessibility switch only at its start.
-                      // Its breadcrumb shows no more of a long path than it has room for.
-                      Manager{"dolphin",
-                              {"--new-window"},
-                              {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_ACCESSIBILITY=1"},
-                              1,
-                              {},
-                              {"ctrl+3"},
-                              true,
-                              1200},
+                      // Qt reads the accessibility switch only at its start, which the test
+                      // turns on before; its breadcrumb shows no more of a long path than it
+                      // has room for.
+                      Manager{"dolphin", {"--new-window"}, {}, 1, {}, {"ctrl+3"}, true, 1200},
                       // The program's points twice the screen's pixels.
                       Manager{"caja", {"--no-desktop"}, {}, 2}),
     [](const ::testing::TestParamInfo<Manager>& test) { return name(test.param); });
