@@ -24,10 +24,14 @@ constexpr unsigned pressedState = 20;
 constexpr unsigned showingState = 25;
 constexpr std::uint32_t labelledBy = 2;
 constexpr std::uint32_t nodeChildOf = 7;
+constexpr std::uint32_t pushButtonRole = 43;
 constexpr std::uint32_t textRole = 61;
+constexpr std::uint32_t toggleButtonRole = 62;
 constexpr std::uint32_t entryRole = 79;
 
 constexpr std::size_t ancestorLimit = 24;
+// How many views' ancestors are kept at most.
+constexpr std::size_t ancestorsKept = 256;
 // How many editable texts one ancestor's search reads at most.
 constexpr std::int32_t entryMatchLimit = 16;
 constexpr int folderDepthLimit = 32;
@@ -45,9 +49,11 @@ std::string cellName(const Call& c, const Ref& cell) {
   return {};
 }
 
-// The editable texts and entries inside ref, in the tree's order, through its Collection
-// interface; none when it has none or does not answer.
-std::optional<std::vector<Ref>> editableTexts(const Call& c, const Ref& ref) {
+// The elements inside ref of every one of the states and any one of the roles, in the tree's
+// order, through its Collection interface; none when it has none or does not answer.
+std::optional<std::vector<Ref>> matches(const Call& c, const Ref& ref,
+                                        std::initializer_list<std::uint32_t> stateSet,
+                                        std::initializer_list<std::uint32_t> roleSet) {
   const auto bits = [](std::initializer_list<std::uint32_t> numbers, std::size_t words) {
     std::vector<std::int32_t> set(words, 0);
     for (const auto number : numbers)
@@ -68,10 +74,10 @@ std::optional<std::vector<Ref>> editableTexts(const Call& c, const Ref& ref) {
   g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
   GVariantBuilder interfaces;
   g_variant_builder_init(&interfaces, G_VARIANT_TYPE("as"));
-  GVariant* rule = g_variant_new("(@aii@a{ss}i@aii@asib)", array(bits({editableState}, 2)),
-                                 matchAll, g_variant_builder_end(&attributes), matchAll,
-                                 array(bits({textRole, entryRole}, 4)), matchAny,
-                                 g_variant_builder_end(&interfaces), matchAll, FALSE);
+  GVariant* rule =
+      g_variant_new("(@aii@a{ss}i@aii@asib)", array(bits(stateSet, 2)), matchAll,
+                    g_variant_builder_end(&attributes), matchAll, array(bits(roleSet, 4)), matchAny,
+                    g_variant_builder_end(&interfaces), matchAll, FALSE);
   const Variant reply = c.invoke(
       ref, "org.a11y.atspi.Collection", "GetMatches",
       g_variant_new("(@(aiia{ss}iaiiasib)uib)", rule, canonicalOrder, entryMatchLimit, TRUE),
@@ -196,12 +202,21 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
   };
   // The ancestors up to the frame, a call each, where one search in one of them may cost
   // hundreds; the nearest that held a location the last time is asked first.
+  // A view keeps its place in the window: its ancestors are read once.
   std::vector<Ref> ancestors;
-  for (Ref below = from; ancestors.size() < ancestorLimit && below != window.frame;) {
-    auto above = parent(c, below);
-    if (!above || above->path == rootPath || c.expired()) break;
-    ancestors.push_back(*above);
-    below = std::move(*above);
+  if (const auto known = ancestors_.find(from); known != ancestors_.end()) {
+    ancestors = known->second;
+  } else {
+    bool whole = true;
+    for (Ref below = from; ancestors.size() < ancestorLimit && below != window.frame;) {
+      auto above = parent(c, below);
+      if (c.expired()) whole = false;
+      if (!above || above->path == rootPath || c.expired()) break;
+      ancestors.push_back(*above);
+      below = std::move(*above);
+    }
+    if (ancestors_.size() >= ancestorsKept) ancestors_.clear();
+    if (whole) ancestors_[from] = ancestors;
   }
   // Qt's item views do not name their parent (Dolphin's): the rest is the window's own subtree,
   // of which only what is shown is searched, since Qt's calls are slow and its location field
@@ -225,10 +240,23 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
     const std::optional<Ref> above = ancestors[up];
     // The toolkit finds the editable texts below an ancestor in one call, where a walk takes
     // hundreds (GTK 2 and 3 answer it; GTK 4 and others fall back to the walk).
-    if (const auto matched = editableTexts(c, *above); matched && !matched->empty()) {
+    if (const auto matched = matches(c, *above, {editableState}, {textRole, entryRole})) {
       for (const auto& ref : *matched) {
         if (auto folder = entryText(ref)) {
           entries_[*above] = {ref, false};
+          return folder;
+        }
+      }
+      // No entry names a location: the path bar's buttons may (Nemo's, GTK 3 Nautilus's).
+      std::set<Ref> groups;
+      for (const auto& button :
+           matches(c, *above, {showingState}, {pushButtonRole, toggleButtonRole})
+               .value_or(std::vector<Ref>{})) {
+        if (c.expired()) break;
+        const auto group = parent(c, button);
+        if (!group || !groups.insert(*group).second) continue;
+        if (auto folder = buttonsFolder(c, *group)) {
+          entries_[*above] = {*group, true};
           return folder;
         }
       }

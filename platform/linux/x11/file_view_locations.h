@@ -50,7 +50,10 @@ public:
   // Thunar's icon and compact views do; none otherwise.
   std::optional<std::string> emptyView(const Call& c, const Ref& ref);
   // The entries found are of a bus that is gone.
-  void forget() { entries_.clear(); }
+  void forget() {
+    entries_.clear();
+    ancestors_.clear();
+  }
 
 private:
   std::optional<Url> entryFolder(const Call& c, const Ref& from, const Window& window);
@@ -67,6 +70,7 @@ private:
   const std::function<std::optional<std::string>()> homeFolder_; // what a location's "~" names
   // A container, and the location entry (false) or row of path buttons (true) found inside it.
   std::map<Ref, std::pair<Ref, bool>> entries_;
+  std::map<Ref, std::vector<Ref>> ancestors_; // a view's, up to its window's frame
 };
 
 } // namespace tallowmere::atspi
