@@ -30,8 +30,10 @@ constexpr std::uint32_t toggleButtonRole = 62;
 constexpr std::uint32_t entryRole = 79;
 
 constexpr std::size_t ancestorLimit = 24;
-// How many views' ancestors are kept at most.
+// How many views' ancestors, and groups of buttons, are kept at most.
 constexpr std::size_t ancestorsKept = 256;
+constexpr std::size_t groupsKept = 256;
+constexpr std::size_t searchesKept = 64;
 // How many editable texts one ancestor's search reads at most.
 constexpr std::int32_t entryMatchLimit = 16;
 constexpr int folderDepthLimit = 32;
@@ -143,10 +145,27 @@ std::string rowName(const Call& c, const Ref& row) {
 std::optional<Url> FileViewLocations::buttonsFolder(const Call& c, const Ref& group) {
   std::vector<std::string> names;
   std::size_t current = 0;
-  for (const auto& child : children(c, group, scanLimit)) {
+  const auto parts = children(c, group, scanLimit);
+  // The group's parts are what they were: their buttons are those of the last time, though
+  // their names and states change as the folder does.
+  if (buttonGroups_.size() >= groupsKept) buttonGroups_.clear();
+  auto& known = buttonGroups_[group];
+  if (known.first != parts) {
+    known.second.clear();
+    for (const auto& part : parts) {
+      if (c.expired()) {
+        buttonGroups_.erase(group);
+        return std::nullopt;
+      }
+      const auto role = atspiRole(c, part);
+      known.second.push_back(role == "push button" || role == "toggle button");
+    }
+    known.first = parts;
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
     if (c.expired()) return std::nullopt;
-    const auto role = atspiRole(c, child);
-    if (role != "push button" && role != "toggle button") continue;
+    if (!known.second[i]) continue;
+    const auto& child = parts[i];
     const auto bits = states(c, child);
     if (!has(bits, showingState)) continue;
     std::string named = name(c, child);
@@ -263,15 +282,28 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
       below = *above;
       continue;
     }
-    std::optional<std::pair<Ref, Url>> buttons;
-    std::set<Ref> groups;
-    std::set<Ref> toolbarParts;
-    std::deque<Ref> queue;
-    for (auto& child : children(c, *above, scanLimit))
-      if (child != below) queue.push_back(std::move(child));
+    // A search that the deadline cut short goes on where it stopped: on a slow or busy
+    // desktop each pause gets further, where starting again would never get there.
+    if (searches_.size() >= searchesKept) searches_.clear();
+    const bool resumed = searches_.contains(*above);
+    Search& search = searches_[*above];
+    auto& [queue, groups, toolbarParts, buttons] = search;
+    if (!resumed)
+      for (auto& child : children(c, *above, scanLimit))
+        if (child != below) queue.push_back(std::move(child));
     while (!queue.empty() && !c.expired()) {
-      Ref ref = std::move(queue.front());
+      Ref ref = queue.front();
       queue.pop_front();
+      // What the deadline cut short is asked again the next time.
+      struct Again {
+        const Call& c;
+        std::deque<Ref>& queue;
+        Ref ref;
+        bool armed = true;
+        ~Again() {
+          if (armed && c.expired()) queue.push_front(std::move(ref));
+        }
+      } again{c, queue, ref};
       const auto role = atspiRole(c, ref);
       if (role == "text" || role == "entry") {
         // The nearest location decides, when it is no local folder too ("trash:///"): a
@@ -279,6 +311,9 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
         if (has(states(c, ref), editableState)) {
           if (const auto shown = text(c, ref); shown && namesLocation(*shown)) {
             entries_[*above] = {ref, false};
+            const Ref container = *above;
+            again.armed = false;
+            searches_.erase(container); // `search` is gone with it
             return folderFromLocation(*shown, homeFolder);
           }
         }
@@ -291,6 +326,9 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
         if (auto folder = buttonsFolder(c, *group)) {
           if (shownOnly) {
             entries_[*above] = {*group, true};
+            const Ref container = *above;
+            again.armed = false;
+            searches_.erase(container);
             return folder;
           }
           buttons.emplace(*group, std::move(*folder));
@@ -309,10 +347,13 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
                      std::make_move_iterator(inside.end()));
       }
     }
+    if (c.expired()) return std::nullopt;
     // An entry beside the buttons, though farther down, says more: the buttons may be scrolled.
-    if (buttons && !c.expired()) {
-      entries_[*above] = {buttons->first, true};
-      return buttons->second;
+    const auto found = std::move(buttons);
+    searches_.erase(*above);
+    if (found) {
+      entries_[*above] = {found->first, true};
+      return found->second;
     }
     below = *above;
   }

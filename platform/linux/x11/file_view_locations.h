@@ -5,9 +5,11 @@
 #include "platform/url.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +55,8 @@ public:
   void forget() {
     entries_.clear();
     ancestors_.clear();
+    buttonGroups_.clear();
+    searches_.clear();
   }
 
 private:
@@ -71,6 +75,17 @@ private:
   // A container, and the location entry (false) or row of path buttons (true) found inside it.
   std::map<Ref, std::pair<Ref, bool>> entries_;
   std::map<Ref, std::vector<Ref>> ancestors_; // a view's, up to its window's frame
+  // A search of a container's subtree that its deadline cut short: what is left to visit, the
+  // groups of buttons read, the parts of tool bars met, and the buttons that spell a folder.
+  struct Search {
+    std::deque<Ref> queue;
+    std::set<Ref> groups;
+    std::set<Ref> toolbarParts;
+    std::optional<std::pair<Ref, Url>> buttons;
+  };
+  std::map<Ref, Search> searches_;
+  // A group of path buttons: its parts, and which of them are buttons.
+  std::map<Ref, std::pair<std::vector<Ref>, std::vector<bool>>> buttonGroups_;
 };
 
 } // namespace tallowmere::atspi
