@@ -367,22 +367,22 @@ TEST_F(AtspiTreeTest, AnEntryDeepInTheWindowIsFound) {
 // where the last one stopped, and a later pause finds it.
 TEST_F(AtspiTreeTest, ASearchCutShortGoesOnAtTheNextPause) {
   std::vector<FakeNode> nodes{frame({"deep/0", "view"})};
-  for (int depth = 0; depth < 12; ++depth)
+  for (int depth = 0; depth < 24; ++depth)
     nodes.push_back(node("deep/" + std::to_string(depth), fillerRole, "",
                          {"deep/" + std::to_string(depth + 1)}, hidden));
-  nodes.push_back(node("deep/12", textRole, "", {}, hidden, folder / "practice", {editable}));
+  nodes.push_back(node("deep/24", textRole, "", {}, hidden, folder / "practice", {editable}));
   nodes.push_back(node("view", layeredPaneRole, "Icon View", {"view/clients"}, box(0, 50, 600, 350),
                        {}, {showing}));
   nodes.push_back(icon("view/clients", "Clients", 20, 60));
   testing::FakeAccessibleApp app(bus->address(), nodes);
   ASSERT_TRUE(app.ok());
-  app.slow(std::chrono::milliseconds(8));
+  app.slow(std::chrono::milliseconds(5));
   AtspiElementTree tree({}, bus->address());
   PosixFileSystem fs;
   const Point at{double(origin.first + 50), double(origin.second + 90)};
   std::vector<std::string> messages;
   for (int pause = 0;
-       pause < 12 && (messages.empty() || messages.back() != message::folderDetected); ++pause)
+       pause < 60 && (messages.empty() || messages.back() != message::folderDetected); ++pause)
     messages.push_back(FinderHit::resolve(tree, fs, ::getpid(), at).message);
   ASSERT_GE(messages.size(), 2u) << "the first pause found it: the fake is too fast for the test";
   EXPECT_EQ(messages.front(), message::hitTestUnavailable);

@@ -254,6 +254,7 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
     entries_.erase(cached);
     break;
   }
+  std::vector<Ref> searched; // by the toolkit's own search, for entries only
   Ref below = from;
   for (std::size_t up = 0; up < ancestors.size() && !c.expired(); ++up) {
     const std::optional<Ref> above = ancestors[up];
@@ -266,19 +267,7 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
           return folder;
         }
       }
-      // No entry names a location: the path bar's buttons may (Nemo's, GTK 3 Nautilus's).
-      std::set<Ref> groups;
-      for (const auto& button :
-           matches(c, *above, {showingState}, {pushButtonRole, toggleButtonRole})
-               .value_or(std::vector<Ref>{})) {
-        if (c.expired()) break;
-        const auto group = parent(c, button);
-        if (!group || !groups.insert(*group).second) continue;
-        if (auto folder = buttonsFolder(c, *group)) {
-          entries_[*above] = {*group, true};
-          return folder;
-        }
-      }
+      searched.push_back(*above);
       below = *above;
       continue;
     }
@@ -356,6 +345,21 @@ std::optional<Url> FileViewLocations::entryFolder(const Call& c, const Ref& from
       return found->second;
     }
     below = *above;
+  }
+  // No entry names a location: a path bar's buttons may (Nemo's, GTK 3 Nautilus's), the
+  // nearest first. Asked only now, since a toolkit's search for buttons is the longer one.
+  std::set<Ref> groups;
+  for (const auto& above : searched) {
+    for (const auto& button : matches(c, above, {showingState}, {pushButtonRole, toggleButtonRole})
+                                  .value_or(std::vector<Ref>{})) {
+      if (c.expired()) return std::nullopt;
+      const auto group = parent(c, button);
+      if (!group || !groups.insert(*group).second) continue;
+      if (auto folder = buttonsFolder(c, *group)) {
+        entries_[above] = {*group, true};
+        return folder;
+      }
+    }
   }
   return std::nullopt;
 }
