@@ -120,6 +120,7 @@ std::optional<std::int32_t> columns(const Call& c, const Ref& table) {
 bool isFileTable(const Call& c, const Ref& table, bool namedCells) {
   const auto role = atspiRole(c, table);
   if (role != "table" && role != "tree table") return false;
+  if (namedCells) return true;
   const auto count = columns(c, table);
   return !count || *count >= 2 || namedCells || !name(c, table).empty();
 }
@@ -503,9 +504,12 @@ std::optional<Url> FileViewLocations::itemURL(const Call& c, const Ref& ref, con
   if (!table) return std::nullopt;
   // Qt's item views name each item's cell after it and give it no text; their tables may
   // answer for no row (Dolphin's icons).
-  const bool namedOnly = !inner && !text(c, cell) && !name(c, cell).empty();
+  const std::string cellNamed = inner || text(c, cell) ? std::string() : name(c, cell);
+  const bool namedOnly = !cellNamed.empty();
   if (!isFileTable(c, *table, namedOnly)) return std::nullopt;
-  const auto byName = [&] { return inFolder(c, *table, window, name(c, cell)); };
+  const auto byName = [&] { return inFolder(c, *table, window, cellNamed); };
+  // In a single column such a cell is its item, whatever row the table gives it.
+  if (namedOnly && columns(c, *table) == 1) return byName();
   const auto index = integer(c, cell, accessibleInterface, "GetIndexInParent", nullptr);
   if (!index) return namedOnly ? byName() : std::nullopt;
   const auto row =
