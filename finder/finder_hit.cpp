@@ -221,7 +221,9 @@ Result walk(ElementTree& tree, FileSystem& fs, std::int32_t pid, Point at,
     if (const auto base = shown ? folder(fs, *shown) : std::nullopt)
       return checked(fs, base->appendingFolder(*name));
   }
-  return noFolder(roles);
+  Result none = noFolder(roles);
+  if (!deadline.passed()) none.unreadableView = text(attribute(tree, hit.element, Attribute::view));
+  return none;
 }
 
 } // namespace

@@ -17,6 +17,8 @@ namespace tallowmere::FinderHit {
 struct Result {
   std::optional<Url> folder;
   std::string message;
+  // The view under the point exposes no items ("Icon view"); only with no folder.
+  std::optional<std::string> unreadableView = std::nullopt;
   bool operator==(const Result&) const = default;
 };
 

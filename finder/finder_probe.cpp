@@ -4,6 +4,7 @@
 #include "finder/served.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace tallowmere {
@@ -160,15 +161,17 @@ void FinderProbe::tick() {
   }
 
   const auto application = desktop_.frontmost();
-  if (!application || !isServed(application->identifier)) return;
+  if (!application) return;
+  if (const auto* known = fileManager(application->identifier); known && !known->served) {
+    tell(told_.notServed, message::notServed(known->name));
+    return;
+  }
+  if (!isServed(application->identifier)) return;
   const auto screens = desktop_.screens();
   if (screens.empty()) return;
 
   if (!offersFile(desktop_.dragTypes())) {
-    if (toldNoFile_ != generation_) {
-      toldNoFile_ = generation_;
-      report(message::noFileType);
-    }
+    tell(told_.noFile, message::noFileType);
     return;
   }
   inspect(p, application->pid, screens.front().frame);
@@ -196,6 +199,17 @@ void FinderProbe::deliver(const FinderHit::Result& answer, std::int32_t pid, Poi
   if (!application || application->pid != pid) return;
   if (distance(p, c) >= answerRadius) return;
 
+  if (answer.unreadableView) {
+    const auto* known = fileManager(application->identifier);
+    const std::string name = known ? std::string(known->name) : application->identifier;
+    std::string view = *answer.unreadableView;
+    std::transform(view.begin(), view.end(), view.begin(), [](unsigned char ch) {
+      return ch < 0x80 ? static_cast<char>(std::tolower(ch)) : static_cast<char>(ch);
+    });
+    tell(told_.unreadableView,
+         message::unreadableView(name, view, known ? known->readAdvice : std::string_view()));
+    return;
+  }
   report(answer.message);
   if (answer.folder) {
     if (const auto call = open) call(*answer.folder, c);
@@ -205,6 +219,12 @@ void FinderProbe::deliver(const FinderHit::Result& answer, std::int32_t pid, Poi
 bool FinderProbe::isOccupied() {
   const auto call = occupied;
   return call && call();
+}
+
+void FinderProbe::tell(std::optional<std::int64_t>& told, const std::string& text) {
+  if (told == generation_) return;
+  told = generation_;
+  report(text);
 }
 
 void FinderProbe::report(const std::string& text) {

@@ -94,6 +94,8 @@ private:
   void deliver(const FinderHit::Result& answer, std::int32_t pid, Point p);
   bool isOccupied();
   void report(const std::string& text);
+  // Reports the text unless this gesture was told already.
+  void tell(std::optional<std::int64_t>& told, const std::string& text);
 
   Loop& loop_;
   Desktop& desktop_;
@@ -118,8 +120,11 @@ private:
   std::int64_t generation_ = 0;
   // The gesture whose hit test is on its way.
   std::optional<std::int64_t> asking_;
-  // The gesture told that its drag offers no file, once.
-  std::optional<std::int64_t> toldNoFile_;
+  // The gestures told, once each, that their drag offers no file, that the file manager is not
+  // read, and that its view cannot be read.
+  struct Told {
+    std::optional<std::int64_t> noFile, notServed, unreadableView;
+  } told_;
   const std::shared_ptr<Queue> worker_;
 
 public:

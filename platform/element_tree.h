@@ -37,6 +37,7 @@ enum class Attribute {
   filename, // an item's name, or its path
   value,    // a text's words
   title,    // a window's title
+  view,     // the file view around an element when that view exposes no items, by its name
 };
 
 // What an element is, in the words of the hit resolution.

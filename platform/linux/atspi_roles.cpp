@@ -49,17 +49,17 @@ constexpr std::array<std::pair<std::string_view, Role>, 38> roles{{
 }};
 
 // AtspiRole values, fixed by the protocol.
-constexpr std::array<std::pair<std::uint32_t, std::string_view>, 39> numbered{{
-    {2, "alert"},         {16, "dialog"},        {19, "file chooser"}, {20, "filler"},
-    {23, "frame"},        {26, "icon"},          {27, "image"},        {29, "label"},
-    {30, "layered pane"}, {31, "list"},          {32, "list item"},    {34, "menu bar"},
-    {37, "page tab"},     {38, "page tab list"}, {39, "panel"},        {40, "password text"},
-    {43, "push button"},  {48, "scroll bar"},    {49, "scroll pane"},  {53, "split pane"},
-    {55, "table"},        {56, "table cell"},    {61, "text"},         {62, "toggle button"},
-    {63, "tool bar"},     {65, "tree"},          {66, "tree table"},   {68, "viewport"},
-    {69, "window"},       {75, "application"},   {79, "entry"},        {81, "caption"},
-    {85, "section"},      {88, "link"},          {90, "table row"},    {91, "tree item"},
-    {98, "list box"},     {99, "grouping"},      {116, "static"},
+constexpr std::array<std::pair<std::uint32_t, std::string_view>, 40> numbered{{
+    {2, "alert"},          {16, "dialog"},       {17, "directory pane"}, {19, "file chooser"},
+    {20, "filler"},        {23, "frame"},        {26, "icon"},           {27, "image"},
+    {29, "label"},         {30, "layered pane"}, {31, "list"},           {32, "list item"},
+    {34, "menu bar"},      {37, "page tab"},     {38, "page tab list"},  {39, "panel"},
+    {40, "password text"}, {43, "push button"},  {48, "scroll bar"},     {49, "scroll pane"},
+    {53, "split pane"},    {55, "table"},        {56, "table cell"},     {61, "text"},
+    {62, "toggle button"}, {63, "tool bar"},     {65, "tree"},           {66, "tree table"},
+    {68, "viewport"},      {69, "window"},       {75, "application"},    {79, "entry"},
+    {81, "caption"},       {85, "section"},      {88, "link"},           {90, "table row"},
+    {91, "tree item"},     {98, "list box"},     {99, "grouping"},       {116, "static"},
 }};
 
 } // namespace

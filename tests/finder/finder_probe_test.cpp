@@ -341,6 +341,59 @@ TEST(Probe, TestsOnlyAFileDragOverFinder) {
   }
 }
 
+// A file manager that the program knows but does not read, and a view that exposes no items,
+// are said in words once per drag, however many pauses the drag makes.
+TEST(Probe, SaysWhyAFileManagerOrItsViewCannotBeReadOncePerDrag) {
+  const std::string nemo = "Nemo can't be read: drag to the screen edge";
+  const std::string icons =
+      "Thunar's icon view can't be read: switch to the list view, or drag to the screen edge";
+  const struct {
+    const char* name;
+    const char* identifier;
+    bool unreadableView;
+    std::vector<std::string> statuses;
+    std::size_t tests;
+  } cases[] = {
+      {"Nemo", "Nemo", false, {nemo, nemo}, 0},
+      {"Thunar's icon view", "Thunar", true, {icons, icons}, 4},
+      {"Thunar's list view", "Thunar", false, {detected, detected, detected, detected}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.desktop.setFrontmost(Application{c.identifier, finderPid});
+    if (c.unreadableView) {
+      w.icon->set(Attribute::url, std::string("not a location"));
+      w.icon->set(Attribute::view, std::string("Icon view"));
+    }
+    for (int gesture = 1; gesture <= 2; ++gesture) {
+      w.desktop.drag(start);
+      w.loop.advance(1.0);
+      w.loop.drain();
+      w.desktop.slideBy(20, 0); // a second pause of the same gesture
+      w.loop.advance(1.0);
+      w.loop.drain();
+      w.desktop.release();
+    }
+    EXPECT_EQ(w.statuses, c.statuses);
+    EXPECT_EQ(w.hitTests(), c.tests);
+  }
+}
+
+TEST(Served, EachKnownFileManagerHasOneEntryAndTheServedSayWhichViewsWork) {
+  for (const auto& entry : fileManagers) {
+    SCOPED_TRACE(std::string(entry.name));
+    EXPECT_EQ(fileManager(entry.identifier), &entry);
+    EXPECT_EQ(isServed(entry.identifier), entry.served);
+    EXPECT_EQ(entry.served, !entry.views.empty());
+    EXPECT_FALSE(entry.process.empty());
+  }
+  for (const char* identifier : {"Caja", "org.gnome.Nautilus", "Pcmanfm", "Thunar", "dolphin"})
+    EXPECT_TRUE(isServed(identifier)) << identifier;
+  EXPECT_FALSE(isServed("Nemo"));
+  EXPECT_FALSE(isServed("org.example.editor"));
+}
+
 TEST(Probe, StartsOnlyWhenTrustedAndStopsWholly) {
   World w;
   w.probe->stop();

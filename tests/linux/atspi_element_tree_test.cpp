@@ -28,8 +28,9 @@ using testing::FakeNode;
 // AtspiRole, AtspiStateType and AtspiRelationType numbers.
 constexpr std::uint32_t frameRole = 23, panelRole = 39, textRole = 61, iconRole = 26,
                         layeredPaneRole = 30, pageTabListRole = 38, pageTabRole = 37,
-                        tableRole = 55, treeTableRole = 66, cellRole = 56;
-constexpr unsigned showing = 25, editable = 7;
+                        tableRole = 55, treeTableRole = 66, cellRole = 56, pushButtonRole = 43,
+                        toggleButtonRole = 62, directoryPaneRole = 17, fillerRole = 20;
+constexpr unsigned showing = 25, editable = 7, checked = 4;
 constexpr std::uint32_t nodeChildOf = 7;
 
 // A node by its fields in their order; the rest empty.
@@ -151,8 +152,9 @@ protected:
 
   // What the hit resolution makes of the point inside the window.
   FinderHit::Result resolve(int x, int y) {
-    AtspiElementTree tree({}, bus->address(), 1,
-                          [this] { return std::optional<std::string>(folder / "practice"); });
+    AtspiElementTree tree(
+        {}, bus->address(), 1, [this] { return std::optional<std::string>(folder / "practice"); },
+        [this] { return std::optional<std::string>(folder.path()); });
     PosixFileSystem fs;
     return FinderHit::resolve(tree, fs, ::getpid(),
                               {double(origin.first + x), double(origin.second + y)});
@@ -181,7 +183,7 @@ TEST_F(AtspiTreeTest, IconsStandForTheirItemsInTheFolderOfTheirPanesEntry) {
   side.cells = {{{0, 0}, "side/desktop"}};
   nodes.push_back(side);
   nodes.push_back(
-      node("side/desktop", cellRole, "Desktop", {}, box(0, 50, 150, 25), {}, {showing}));
+      node("side/desktop", cellRole, "Desktop", {}, box(0, 50, 150, 25), "Desktop", {showing}));
   FakeNode pages =
       node("pages", pageTabListRole, "", {"page"}, box(150, 50, 450, 350), {}, {showing});
   pages.answersAtPoint = false;
@@ -276,6 +278,180 @@ TEST_F(AtspiTreeTest, ARowOfAListStandsForItsItemInsideTheFoldersAboveIt) {
   EXPECT_EQ(folderAt(100, 60), folder / "practice/Clients");
   EXPECT_EQ(folderAt(400, 60), folder / "practice/Clients");
   EXPECT_EQ(folderAt(400, 85), folder / "practice/Clients/Juniper Studio");
+}
+
+// The buttons of a path bar or breadcrumb, each shown, in a group of their own: "/" and every
+// folder of the path down to `path`, then any names after it.
+std::vector<FakeNode> pathButtons(const std::string& group, const std::string& path,
+                                  std::uint32_t role, std::vector<std::string> after = {},
+                                  std::optional<std::string> current = {}) {
+  std::vector<std::string> names{"/"};
+  for (std::size_t start = 1; start < path.size();) {
+    const auto end = std::min(path.find('/', start), path.size());
+    names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  names.insert(names.end(), after.begin(), after.end());
+  std::vector<FakeNode> nodes{node(group, fillerRole, "", {}, {}, {}, {showing})};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string at = group + "/" + std::to_string(i);
+    nodes.front().children.push_back(at);
+    std::vector<unsigned> states{showing};
+    if (current == names[i]) states.push_back(checked);
+    nodes.push_back(node(at, role, names[i], {}, std::array{0, 0, 40, 25}, {}, states));
+  }
+  return nodes;
+}
+
+// A pane whose folder shows only as buttons: Nautilus's and Nemo's path bar of toggle buttons,
+// the one of the folder shown checked and those of the folders below it after it; Dolphin's
+// breadcrumb of push buttons beside its hidden, empty location field, from "/" or from the home
+// folder; each checked on disk, so that a button that names no folder there names nothing.
+TEST_F(AtspiTreeTest, PathButtonsSpellThePanesFolder) {
+  const std::string practice = folder / "practice";
+  const auto named = [&](std::vector<FakeNode> buttons) {
+    std::vector<FakeNode> nodes{frame({"tools", "view"})};
+    nodes.push_back(node("tools", panelRole, "", {"tools/search", "crumbs"}, box(0, 0, 600, 40)));
+    nodes.push_back(node("tools/search", textRole, "", {}, hidden, "", {editable}));
+    for (auto& each : buttons)
+      nodes.push_back(std::move(each));
+    nodes.push_back(node("view", layeredPaneRole, "Icon View", {"view/clients"},
+                         box(0, 50, 600, 350), {}, {showing}));
+    nodes.push_back(icon("view/clients", "Clients", 20, 60));
+    return nodes;
+  };
+  auto home = pathButtons("crumbs", "", pushButtonRole, {"practice"});
+  home[1].name = "Home";
+  const struct {
+    const char* name;
+    std::vector<FakeNode> buttons;
+    std::string expected;
+  } cases[] = {
+      {"a path bar, the current folder checked",
+       pathButtons("crumbs", practice, toggleButtonRole, {"Clients"}, "practice"),
+       practice + "/Clients"},
+      {"a breadcrumb", pathButtons("crumbs", practice, pushButtonRole), practice + "/Clients"},
+      {"a breadcrumb from the home folder", home, practice + "/Clients"},
+      {"a button of no folder on disk",
+       pathButtons("crumbs", folder / "practice/Sample.txt", pushButtonRole), ""},
+      {"one button alone", pathButtons("crumbs", "", pushButtonRole), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeAccessibleApp app(bus->address(), named(c.buttons));
+    ASSERT_TRUE(app.ok());
+    if (c.expected.empty())
+      EXPECT_TRUE(resolve(50, 90).message.starts_with(message::noFolderURL)) << folderAt(50, 90);
+    else
+      EXPECT_EQ(folderAt(50, 90), c.expected);
+  }
+}
+
+// A toolkit without the search for editable texts: the entry is found however deep it lies in
+// the window, as long as the deadline allows.
+TEST_F(AtspiTreeTest, AnEntryDeepInTheWindowIsFound) {
+  std::vector<FakeNode> nodes{frame({"deep/0", "view"})};
+  for (int depth = 0; depth < 12; ++depth)
+    nodes.push_back(node("deep/" + std::to_string(depth), fillerRole, "",
+                         {"deep/" + std::to_string(depth + 1)}, hidden));
+  nodes.push_back(node("deep/12", textRole, "", {}, hidden, folder / "practice", {editable}));
+  nodes.push_back(node("view", layeredPaneRole, "Icon View", {"view/clients"}, box(0, 50, 600, 350),
+                       {}, {showing}));
+  nodes.push_back(icon("view/clients", "Clients", 20, 60));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  EXPECT_EQ(folderAt(50, 90), folder / "practice/Clients");
+}
+
+// An application too slow for one resolution to find its entry: each pause's search goes on
+// where the last one stopped, and a later pause finds it.
+TEST_F(AtspiTreeTest, ASearchCutShortGoesOnAtTheNextPause) {
+  std::vector<FakeNode> nodes{frame({"deep/0", "view"})};
+  for (int depth = 0; depth < 24; ++depth)
+    nodes.push_back(node("deep/" + std::to_string(depth), fillerRole, "",
+                         {"deep/" + std::to_string(depth + 1)}, hidden));
+  nodes.push_back(node("deep/24", textRole, "", {}, hidden, folder / "practice", {editable}));
+  nodes.push_back(node("view", layeredPaneRole, "Icon View", {"view/clients"}, box(0, 50, 600, 350),
+                       {}, {showing}));
+  nodes.push_back(icon("view/clients", "Clients", 20, 60));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  app.slow(std::chrono::milliseconds(5));
+  AtspiElementTree tree({}, bus->address());
+  PosixFileSystem fs;
+  const Point at{double(origin.first + 50), double(origin.second + 90)};
+  std::vector<std::string> messages;
+  for (int pause = 0;
+       pause < 60 && (messages.empty() || messages.back() != message::folderDetected); ++pause)
+    messages.push_back(FinderHit::resolve(tree, fs, ::getpid(), at).message);
+  ASSERT_GE(messages.size(), 2u) << "the first pause found it: the fake is too fast for the test";
+  EXPECT_EQ(messages.front(), message::hitTestUnavailable);
+  EXPECT_EQ(messages.back(), message::folderDetected);
+}
+
+// Qt's item views: a table whose cells are named after their items, with no text, and which
+// answers for no row; each cell stands for its item in the pane's folder.
+TEST_F(AtspiTreeTest, ACellWithOnlyANameStandsForThatItem) {
+  std::vector<FakeNode> nodes{frame({"crumbs", "table"})};
+  for (auto& each : pathButtons("crumbs", folder / "practice", pushButtonRole))
+    nodes.push_back(std::move(each));
+  FakeNode table = node("table", tableRole, "", {"table/clients", "table/sample"},
+                        box(0, 50, 600, 350), {}, {showing});
+  table.columns = 1;
+  nodes.push_back(table);
+  nodes.push_back(
+      node("table/clients", cellRole, "Clients", {}, box(0, 60, 600, 50), {}, {showing}));
+  nodes.push_back(
+      node("table/sample", cellRole, "Sample.txt", {}, box(0, 110, 600, 50), {}, {showing}));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  EXPECT_EQ(folderAt(50, 80), folder / "practice/Clients");
+  EXPECT_EQ(resolve(50, 130).message, message::notAccessibleFolder);
+}
+
+// Thunar's icon view exposes none of its items: the view is named, for the words the user
+// reads.
+TEST_F(AtspiTreeTest, AViewThatExposesNoItemsIsNamed) {
+  std::vector<FakeNode> nodes{frame({"bar", "pane"})};
+  for (auto& node : bar("", folder / "practice"))
+    nodes.push_back(node);
+  nodes.push_back(node("pane", directoryPaneRole, "Icon view", {"pane/canvas"},
+                       box(0, 50, 600, 350), {}, {showing}));
+  nodes.push_back(node("pane/canvas", panelRole, "", {}, box(0, 50, 600, 350), {}, {showing}));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  const auto result = resolve(50, 90);
+  EXPECT_FALSE(result.folder);
+  EXPECT_EQ(result.unreadableView, "Icon view");
+}
+
+// A window known by its title alone ("other — Fake"): the folder is the one of that name that
+// the process has open, when it has exactly one; a title shared by two windows on two folders
+// of that name names none.
+class AtspiTitleTest : public AtspiTreeTest {
+protected:
+  OurWindow::Kind kind() const override { return {false, {}, "other \u2014 Fake"}; }
+};
+
+TEST_F(AtspiTitleTest, TheTitleNamesTheFolderOnlyWhenOneOfThatNameIsOpen) {
+  testing::makeFolders(folder / "practice/other");
+  std::vector<FakeNode> nodes{frame({"view"})};
+  nodes.front().name = "other \u2014 Fake";
+  nodes.push_back(node("view", layeredPaneRole, "", {"view/archive"},
+                       box(0, 0, OurWindow::width, OurWindow::height), {}, {showing}));
+  nodes.push_back(icon("view/archive", "Archive", 20, 20));
+  {
+    testing::FakeAccessibleApp app(
+        bus->address(), nodes,
+        {{"/w/1", {"file://" + folder / "other"}}, {"/w/2", {"file://" + folder / "practice"}}});
+    ASSERT_TRUE(app.ok());
+    EXPECT_EQ(folderAt(50, 50), folder / "other/Archive");
+  }
+  testing::FakeAccessibleApp shared(bus->address(), nodes,
+                                    {{"/w/1", {"file://" + folder / "other"}},
+                                     {"/w/2", {"file://" + folder / "practice/other"}}});
+  ASSERT_TRUE(shared.ok());
+  EXPECT_TRUE(resolve(50, 50).message.starts_with(message::noFolderURL)) << folderAt(50, 50);
 }
 
 // A window that draws the desktop has no location entry: its icons stand in the desktop

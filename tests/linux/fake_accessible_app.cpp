@@ -26,6 +26,7 @@ constexpr const char* treeInterfaces =
     "<arg type='(so)' direction='out'/></method>"
     "<method name='GetIndexInParent'><arg type='i' direction='out'/></method>"
     "<method name='GetRelationSet'><arg type='a(ua(so))' direction='out'/></method>"
+    "<method name='GetInterfaces'><arg type='as' direction='out'/></method>"
     "<property name='Name' type='s' access='read'/>"
     "<property name='Parent' type='(so)' access='read'/>"
     "<property name='ChildCount' type='i' access='read'/>"
@@ -156,6 +157,16 @@ struct FakeAccessibleApp::Serving {
           g_variant_builder_add(&set, "(ua(so))", type, &targets);
         }
       return g_variant_new("(a(ua(so)))", &set);
+    }
+    if (method == "GetInterfaces") {
+      GVariantBuilder list;
+      g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+      g_variant_builder_add(&list, "s", "org.a11y.atspi.Accessible");
+      if (root) g_variant_builder_add(&list, "s", "org.a11y.atspi.Application");
+      if (!root && node->extents) g_variant_builder_add(&list, "s", "org.a11y.atspi.Component");
+      if (!root && node->text) g_variant_builder_add(&list, "s", "org.a11y.atspi.Text");
+      if (!root && node->columns) g_variant_builder_add(&list, "s", "org.a11y.atspi.Table");
+      return g_variant_new("(as)", &list);
     }
     if (root) return nullptr;
     if (method == "GetExtents") {

@@ -38,6 +38,12 @@ struct Manager {
   // Screen pixels to the program's point, as on a high-density screen.
   int scale = 1;
   std::vector<Gtk2Module> modules = {};
+  // Keys pressed in its window first, to switch to a view whose items can be read.
+  std::vector<std::string> keys = {};
+  // A row is dragged by its name: a press beside it starts a selection (Thunar, Dolphin).
+  bool pressOnName = false;
+  // The window's width, so that its path buttons show the whole path (0: as it opens).
+  int width = 0;
 };
 
 std::string name(const Manager& manager) {
@@ -83,7 +89,7 @@ bool moveTo(std::pair<int, int> at) {
 // manager on a small machine answers slowly, and every call is cut short there.
 std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const ShownWindow& window,
                                                  const std::vector<std::string>& wanted,
-                                                 double until) {
+                                                 double until, bool first = false) {
   constexpr int step = 16;
   std::map<std::string, std::pair<int, int>> found;
   const Element whole = tree.systemWide();
@@ -104,7 +110,7 @@ std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const ShownW
       if (!fresh && run->second.second == x - step) run->second.second = x;
     }
     for (const auto& [path, run] : runs)
-      found[path] = {(run.first + run.second) / 2, y};
+      found[path] = {first ? run.first : (run.first + run.second) / 2, y};
   }
   return found;
 }
@@ -185,6 +191,21 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   writeFile(practice + "/Sample.txt", "Disposable drag test");
   const std::string invoices = practice + "/Clients/Juniper Studio/2026/Invoices";
 
+  // Qt asks the accessibility bus's registry to take its application once, at its start: the
+  // registry answers first, as in a session that started it long before.
+  const std::string reply =
+      output({"gdbus", "call", "--address", bus.address(), "--dest", "org.a11y.Bus",
+              "--object-path", "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"});
+  const auto from = reply.find("('"), to = reply.rfind("',)");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && to > from)
+      << "the accessibility bus has no address: " << reply;
+  const std::string accessibilityBus = reply.substr(from + 2, to - from - 2);
+  ASSERT_TRUE(answers.waitUntil([&] {
+    return run({"gdbus", "call", "--address", accessibilityBus, "--dest", "org.a11y.atspi.Registry",
+                "--object-path", "/org/a11y/atspi/accessible/root", "--method",
+                "org.a11y.atspi.Accessible.GetChildren"});
+  })) << "the accessibility bus's registry does not answer";
+
   std::vector<std::string> argv{*program};
   argv.insert(argv.end(), manager.arguments.begin(), manager.arguments.end());
   argv.push_back(practice);
@@ -197,13 +218,29 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   std::vector<ShownWindow> shown;
   watches.waitUntil(
       [&] {
-        shown = shownWindows({"--name", "^practice$"});
+        shown = shownWindows({"--name", "^practice($| )"});
         return !shown.empty() || fileManager->ended();
       },
       20000);
   if (shown.empty())
     GTEST_SKIP() << manager.program << " did not show a window on the practice folder here";
-  const ShownWindow window = shown.front();
+  ShownWindow window = shown.front();
+  if (!manager.keys.empty() || manager.width > 0) {
+    const auto id = output({"xdotool", "search", "--name", "^practice($| )"});
+    const std::string first = id.substr(0, id.find('\n'));
+    if (manager.width > 0) {
+      ASSERT_TRUE(xdotool({"windowsize", "--sync", first, std::to_string(manager.width),
+                           std::to_string(window.height)}));
+      ASSERT_TRUE(watches.waitUntil([&] {
+        shown = shownWindows({"--name", "^practice($| )"});
+        return !shown.empty() && shown.front().width == manager.width;
+      })) << "the window was not made wider";
+      window = shown.front();
+    }
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", first}));
+    for (const auto& key : manager.keys)
+      ASSERT_TRUE(xdotool({"key", key}));
+  }
 
   AtspiElementTree tree({}, bus.address());
   std::map<std::string, std::pair<int, int>> found;
@@ -211,7 +248,8 @@ TEST_P(FileManagerRoad, FilesSampleIntoInvoicesThroughTheCardsAndUndoesIt) {
   const bool listed =
       watches.waitUntil(
           [&] {
-            found = items(tree, window, {practice + "/Sample.txt", practice + "/Clients"}, until);
+            found = items(tree, window, {practice + "/Sample.txt", practice + "/Clients"}, until,
+                          manager.pressOnName);
             return found.size() == 2 || tree.clock() >= until;
           },
           65000) &&
@@ -326,6 +364,12 @@ INSTANTIATE_TEST_SUITE_P(
                               {"GTK_MODULES=gail:atk-bridge"},
                               1,
                               {{"gail", "libgail-common"}, {"atk-bridge", "libatk-adaptor"}}},
+                      // Thunar's list view is the one whose items it exposes.
+                      Manager{"thunar", {}, {}, 1, {}, {"ctrl+2"}, true},
+                      // Qt reads the accessibility switch only at its start, which the test
+                      // turns on before; its breadcrumb shows no more of a long path than it
+                      // has room for.
+                      Manager{"dolphin", {"--new-window"}, {}, 1, {}, {"ctrl+3"}, true, 1200},
                       // The program's points twice the screen's pixels.
                       Manager{"caja", {"--no-desktop"}, {}, 2}),
     [](const ::testing::TestParamInfo<Manager>& test) { return name(test.param); });

@@ -100,7 +100,21 @@ std::vector<Ref> children(const Call& c, const Ref& ref, std::int32_t limit) {
   std::vector<Ref> found;
   const Variant count = property(c, ref, accessibleInterface, "ChildCount");
   if (!count || !g_variant_is_of_type(count.get(), G_VARIANT_TYPE_INT32)) return found;
-  const std::int32_t n = std::min(g_variant_get_int32(count.get()), limit);
+  const std::int32_t all = g_variant_get_int32(count.get());
+  const std::int32_t n = std::min(all, limit);
+  // All of them in one call, where there are not too many to take.
+  if (all > 0 && all <= limit) {
+    if (const Variant reply =
+            c.invoke(ref, accessibleInterface, "GetChildren", nullptr, "(a(so))")) {
+      Variant list(g_variant_get_child_value(reply.get(), 0));
+      for (gsize i = 0; i < g_variant_n_children(list.get()) && found.size() < std::size_t(n);
+           ++i) {
+        Variant child(g_variant_get_child_value(list.get(), i));
+        if (auto r = refFrom(child.get())) found.push_back(std::move(*r));
+      }
+      return found;
+    }
+  }
   for (std::int32_t i = 0; i < n && !c.expired(); ++i) {
     const Variant reply =
         c.invoke(ref, accessibleInterface, "GetChildAtIndex", g_variant_new("(i)", i), "((so))");

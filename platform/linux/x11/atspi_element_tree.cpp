@@ -216,6 +216,11 @@ std::optional<AttributeValue> AtspiElementTree::attribute(const Element& element
     if (!url) return std::nullopt;
     return *url;
   }
+  case Attribute::view: {
+    auto view = s.locations.emptyView(c, e->ref);
+    if (!view) return std::nullopt;
+    return *view;
+  }
   case Attribute::filename:
   case Attribute::value:
   case Attribute::title:

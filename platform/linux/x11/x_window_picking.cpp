@@ -1,6 +1,7 @@
 #include "platform/linux/x11/x_window_picking.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tallowmere {
 namespace {
@@ -52,16 +53,32 @@ std::optional<XWindow> windowAt(XConnection& server, int px, int py) {
       xcb_query_tree_reply(c, xcb_query_tree(c, server.root()), nullptr));
   if (!tree) return std::nullopt;
   const xcb_window_t* tops = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  // Every window's requests go out at once, a round trip for all rather than two for each.
+  std::vector<xcb_get_window_attributes_cookie_t> attributeCookies(static_cast<std::size_t>(count));
+  std::vector<xcb_get_geometry_cookie_t> geometryCookies(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    attributeCookies[static_cast<std::size_t>(i)] = xcb_get_window_attributes(c, tops[i]);
+    geometryCookies[static_cast<std::size_t>(i)] = xcb_get_geometry(c, tops[i]);
+  }
+  // The replies not waited for, once the window is found.
+  const auto discardBelow = [&](int i) {
+    for (int below = i - 1; below >= 0; --below) {
+      xcb_discard_reply(c, attributeCookies[static_cast<std::size_t>(below)].sequence);
+      xcb_discard_reply(c, geometryCookies[static_cast<std::size_t>(below)].sequence);
+    }
+  };
   // Children come bottom first.
-  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+  for (int i = count - 1; i >= 0; --i) {
     const xcb_window_t top = tops[i];
+    const auto at = static_cast<std::size_t>(i);
     const XcbReply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr));
+        xcb_get_window_attributes_reply(c, attributeCookies[at], nullptr));
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, geometryCookies[at], nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
         attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
       continue;
-    const XcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
     if (!geometry) continue;
     const int border = geometry->border_width;
     if (px < geometry->x || py < geometry->y || px >= geometry->x + geometry->width + 2 * border ||
@@ -72,6 +89,7 @@ std::optional<XWindow> windowAt(XConnection& server, int px, int py) {
     xcb_window_t client = clientOf(server, top, 3);
     if (client == XCB_WINDOW_NONE) client = top;
     if (client != top && isDragIcon(server, client)) continue;
+    discardBelow(i);
 
     XWindow found;
     found.client = client;
