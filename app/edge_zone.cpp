@@ -1,7 +1,6 @@
 #include "app/edge_zone.h"
 
 #include "app/messages.h"
-#include "app/stop_timer.h"
 #include "cards/kit.h"
 #include "platform/panel_view.h"
 
@@ -68,9 +67,7 @@ std::shared_ptr<EdgeZone> EdgeZone::create(Loop& loop, Desktop& desktop, Panels&
 EdgeZone::EdgeZone(Key, Loop& loop, Desktop& desktop, Panels& panels)
     : loop_(loop), desktop_(desktop), panels_(panels) {}
 
-EdgeZone::~EdgeZone() {
-  stopTimer(timer_);
-}
+EdgeZone::~EdgeZone() = default;
 
 void EdgeZone::setEdge(Edge edge) {
   edge_ = edge;
@@ -117,27 +114,19 @@ std::optional<Rect> EdgeZone::place() const {
 
 void EdgeZone::apply() {
   if (edge_ == Edge::off || !active_) {
-    stopTimer(timer_);
-    timer_.reset();
     hide();
     return;
   }
   if (!watched_) {
-    stopTimer(timer_);
-    timer_.reset();
     if (const auto at = place()) showAt(*at);
     return;
   }
   hide();
-  if (!timer_) {
-    timer_ = loop_.every(watchPeriod, TimerMode::common, [weak = weak_from_this()] {
-      if (const auto self = weak.lock()) self->tick();
-    });
-  }
-  tick();
+  look();
 }
 
-void EdgeZone::tick() {
+void EdgeZone::look() {
+  if (edge_ == Edge::off || !active_ || !watched_) return;
   const auto held = fileDragHeld;
   const bool wanted = held && held();
   if (wanted == shownAt_) return;

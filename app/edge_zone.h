@@ -20,7 +20,7 @@ enum class Edge { left, right, top, bottom, off };
 // are watched it shows only while a drag that offers files is held; where they cannot be, it
 // stays as a strip too thin to be in the way that still takes the drag. A drag of one file
 // that enters it asks for the Destinations card. Main thread only. Owned through a
-// shared_ptr, so that its view and timer can hold it weakly.
+// shared_ptr, so that its view can hold it weakly.
 class EdgeZone : public std::enable_shared_from_this<EdgeZone> {
   struct Key {
     explicit Key() = default;
@@ -29,8 +29,6 @@ class EdgeZone : public std::enable_shared_from_this<EdgeZone> {
 public:
   static constexpr double thickness = 6;
   static constexpr double stripThickness = 2;
-  // How often a watched drag is looked at.
-  static constexpr double watchPeriod = 0.05;
 
   // The loop, desktop and panels must outlive the zone.
   static std::shared_ptr<EdgeZone> create(Loop& loop, Desktop& desktop, Panels& panels);
@@ -65,10 +63,12 @@ public:
 
   // What the view asks.
   void dragAt(Point at);
+  // Looks again whether a watched drag offers files: at each look of the probe at a held
+  // button, so that no timer of its own runs between drags.
+  void look();
 
 private:
   void apply();
-  void tick();
   std::optional<Rect> place() const;
   void showAt(const Rect& frame);
   void hide();
@@ -82,7 +82,6 @@ private:
   bool active_ = false;
   bool shownAt_ = false;
   std::unique_ptr<Panel> panel_;
-  std::shared_ptr<Timer> timer_;
   std::shared_ptr<Menu> menu_;
   std::vector<std::pair<Edge, std::shared_ptr<MenuItem>>> items_;
 };

@@ -23,6 +23,9 @@ void App::connectZone() {
       return std::find(offered.begin(), offered.end(), type) != offered.end();
     });
   };
+  probe_->looked = [zone = std::weak_ptr(zone_)] {
+    if (const auto shown = zone.lock()) shown->look();
+  };
   zone_->entered = [weak](Point at) {
     const auto self = weak.lock();
     if (!self) return;

@@ -52,6 +52,11 @@ void FinderProbe::reset() {
   follow_.reset();
   wasOccupied_ = false;
   gesture_ = next(gesture_, Step::end);
+  notify();
+}
+
+void FinderProbe::notify() const {
+  if (const auto call = looked) call();
 }
 
 void FinderProbe::requestPermission() {
@@ -92,6 +97,7 @@ void FinderProbe::handle(MouseEvent event) {
     gesture_ = next(gesture_, Step::drag);
     follow();
   }
+  notify();
 }
 
 void FinderProbe::follow() {
@@ -134,6 +140,11 @@ void FinderProbe::stopRest() {
 }
 
 void FinderProbe::tick() {
+  look();
+  notify();
+}
+
+void FinderProbe::look() {
   if ((desktop_.pressedButtons() & Desktop::leftButton) == 0) {
     reset();
     return;

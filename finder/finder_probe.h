@@ -84,6 +84,8 @@ private:
   // One poll of the held button; run by the tracking timer, and by the rest timer when a
   // pause may have become long enough.
   void tick();
+  void look();
+  void notify() const;
   // Where the monitor reported a move of the drag: a pause begins there when it went beyond the
   // radius, at most one look every followPeriod.
   void follow();
@@ -135,6 +137,9 @@ public:
   std::function<void(const Url& folder, Point at)> open;
   // A diagnostic for the controller.
   std::function<void(const std::string& text)> status;
+  // After each look at a held button, and when a gesture ends: what follows the drag looks
+  // then, and costs nothing while no button is held.
+  std::function<void()> looked;
   // True while the controller wants no hit tests; an empty slot answers false.
   std::function<bool()> occupied = [] { return false; };
   // The shorter pause before a hit test.

@@ -88,6 +88,26 @@ TEST_F(EdgeZoneTest, TheMenuChoosesTheEdgeAndStoresIt) {
   loop.advance(0.1);
 }
 
+// Between drags the zone waits on the probe, which waits on the button: no timer of its own
+// wakes the program while the pointer merely moves.
+TEST_F(EdgeZoneTest, BetweenDragsItRunsNoTimer) {
+  services.setBoolDefault("edgeZoneOff", true);
+  launch();
+  ASSERT_EQ(zone().edge(), Edge::off);
+  const std::size_t without = loop.timers();
+  edgeItem("Right Edge")->action();
+  ASSERT_EQ(zone().edge(), Edge::right);
+  desktop.moveBy(40, 0);
+  loop.advance(1);
+  EXPECT_EQ(loop.timers(), without);
+  holdFileDrag();
+  EXPECT_TRUE(zone().shown());
+  desktop.release();
+  loop.advance(0.1);
+  EXPECT_FALSE(zone().shown());
+  EXPECT_EQ(loop.timers(), without);
+}
+
 TEST_F(EdgeZoneTest, PausedOrWithoutTrustItIsHiddenOrAStrip) {
   launch();
   app->togglePause();
