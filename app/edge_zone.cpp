@@ -1,6 +1,7 @@
 #include "app/edge_zone.h"
 
 #include "app/messages.h"
+#include "cards/card.h"
 #include "cards/kit.h"
 #include "platform/panel_view.h"
 
@@ -45,15 +46,7 @@ private:
 };
 
 PanelSettings zoneSettings() {
-  PanelSettings settings;
-  settings.borderless = true;
-  settings.nonActivating = true;
-  settings.level = WindowLevel::floating;
-  settings.allSpaces = true;
-  settings.ignoresCycle = true;
-  settings.fullScreenAuxiliary = true;
-  settings.hidesOnDeactivate = false;
-  settings.clearBackground = true;
+  PanelSettings settings = floatingSettings();
   settings.dropTypes = {std::string(DragType::fileURL)};
   return settings;
 }

@@ -9,8 +9,7 @@ void Card::setNeedsDisplay() {
   if (window_) window_->setNeedsDisplay();
 }
 
-std::unique_ptr<Panel> makeFloatingCard(Panels& panels, const std::shared_ptr<Card>& view,
-                                        const Rect& frame) {
+PanelSettings floatingSettings() {
   PanelSettings settings;
   settings.borderless = true;
   settings.nonActivating = true;
@@ -19,8 +18,14 @@ std::unique_ptr<Panel> makeFloatingCard(Panels& panels, const std::shared_ptr<Ca
   settings.ignoresCycle = true;
   settings.fullScreenAuxiliary = true;
   settings.hidesOnDeactivate = false;
-  settings.shadow = true;
   settings.clearBackground = true;
+  return settings;
+}
+
+std::unique_ptr<Panel> makeFloatingCard(Panels& panels, const std::shared_ptr<Card>& view,
+                                        const Rect& frame) {
+  PanelSettings settings = floatingSettings();
+  settings.shadow = true;
   if (dynamic_cast<const Destination*>(view.get())) {
     settings.backdrop = Backdrop{12};
     settings.dropTypes = {std::string(DragType::fileURL)};

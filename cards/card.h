@@ -49,6 +49,10 @@ private:
   Panel* window_ = nullptr;
 };
 
+// What every floating window of the program is: borderless, non-activating, above other
+// windows on every workspace, kept when the program is not active, its background clear.
+PanelSettings floatingSettings();
+
 // A new hidden borderless, non-activating, translucent panel floating above other windows on
 // every workspace, hosting the card at (0, 0) in its whole content; a destination card gets
 // the dark rounded backdrop and takes drags of file URLs. Throws what the panels throw.
