@@ -30,7 +30,7 @@ App::App(Key, const AppPlatform& platform)
       notices_(NoticePanel::create(platform.services, platform.windows)),
       requests_(Requests::create()), loginStart_(LoginStart::create(platform.services)),
       destinations_(std::make_shared<DestinationFolders>(platform.services)),
-      zone_(EdgeZone::create(platform.loop, platform.desktop, platform.panels)) {}
+      zone_(EdgeZone::create(platform.desktop, platform.panels)) {}
 
 App::~App() {
   stopTimer(trustTimer_);

@@ -53,12 +53,11 @@ PanelSettings zoneSettings() {
 
 } // namespace
 
-std::shared_ptr<EdgeZone> EdgeZone::create(Loop& loop, Desktop& desktop, Panels& panels) {
-  return std::make_shared<EdgeZone>(Key(), loop, desktop, panels);
+std::shared_ptr<EdgeZone> EdgeZone::create(Desktop& desktop, Panels& panels) {
+  return std::make_shared<EdgeZone>(Key(), desktop, panels);
 }
 
-EdgeZone::EdgeZone(Key, Loop& loop, Desktop& desktop, Panels& panels)
-    : loop_(loop), desktop_(desktop), panels_(panels) {}
+EdgeZone::EdgeZone(Key, Desktop& desktop, Panels& panels) : desktop_(desktop), panels_(panels) {}
 
 EdgeZone::~EdgeZone() = default;
 
@@ -163,11 +162,11 @@ std::shared_ptr<Menu> EdgeZone::menu() {
                                                   {Edge::bottom, message::edgeBottom},
                                                   {Edge::off, message::edgeOff}};
   for (const auto& [edge, title] : choices) {
-    auto item = menu_->add(title, [weak = weak_from_this(), edge] {
+    auto item = menu_->add(title, [weak = weak_from_this(), chosenEdge = edge] {
       const auto self = weak.lock();
       if (!self) return;
-      self->setEdge(edge);
-      if (const auto call = self->chosen) call(edge);
+      self->setEdge(chosenEdge);
+      if (const auto call = self->chosen) call(chosenEdge);
     });
     items_.emplace_back(edge, std::move(item));
   }

@@ -2,7 +2,6 @@
 
 #include "platform/desktop.h"
 #include "platform/geometry.h"
-#include "platform/loop.h"
 #include "platform/panels.h"
 #include "platform/status_item.h"
 
@@ -30,9 +29,9 @@ public:
   static constexpr double thickness = 6;
   static constexpr double stripThickness = 2;
 
-  // The loop, desktop and panels must outlive the zone.
-  static std::shared_ptr<EdgeZone> create(Loop& loop, Desktop& desktop, Panels& panels);
-  EdgeZone(Key, Loop& loop, Desktop& desktop, Panels& panels);
+  // The desktop and panels must outlive the zone.
+  static std::shared_ptr<EdgeZone> create(Desktop& desktop, Panels& panels);
+  EdgeZone(Key, Desktop& desktop, Panels& panels);
   EdgeZone(const EdgeZone&) = delete;
   EdgeZone& operator=(const EdgeZone&) = delete;
   ~EdgeZone();
@@ -74,7 +73,6 @@ private:
   void hide();
   void markMenu();
 
-  Loop& loop_;
   Desktop& desktop_;
   Panels& panels_;
   Edge edge_ = Edge::right;

@@ -59,8 +59,8 @@ std::shared_ptr<Menu> hoverMenu(const StatusMenu::Standing& now,
       {HoverDelay::relaxed, message::hoverRelaxed}};
   for (const auto& [delay, title] : choices) {
     menu->add(title,
-              [call = actions.setHoverDelay, delay] {
-                if (call) call(delay);
+              [call = actions.setHoverDelay, chosen = delay] {
+                if (call) call(chosen);
               })
         ->checked = now.hoverDelay == delay;
   }
