@@ -50,8 +50,8 @@ TEST_F(OpenWindows, TheServedFileManagersWindowsFollowTheBussFoldersEachOnce) {
   launch();
   app->destinations().pin(Url::file(tmp / "Pinned", true));
   enterZone();
-  EXPECT_EQ(rows(), (std::vector<std::string>{"[Pinned]", "Pinned", "[Open Windows]", "Bus",
-                                              "Both", "Behind"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"[Pinned]", "Pinned", "[Open Windows]", "Bus", "Both",
+                                              "Behind"}));
 }
 
 TEST_F(OpenWindows, WithoutTrustOnlyTheBusIsAsked) {
