@@ -1,7 +1,8 @@
 // How long a drag that enters the edge zone waits for the Destinations card, with the real App
 // on the simulated desktop and the card drawn on the offscreen canvas: 50 pinned and 8 recent
 // folders, each checked as a destination on the queue (a real status of each on the disk) and
-// made into a row on the main thread; as the floor, one status of each folder alone.
+// made into a row on the main thread, and the drawing counted apart; as the floor, one status of
+// each folder alone.
 #include "app/app.h"
 #include "bench/guarded.h"
 #include "bench/scratch_folder.h"
@@ -95,6 +96,7 @@ void destinationsCard(benchmark::State& state) {
 
   const std::size_t rows = 1 + pinnedFolders + 1 + recentFolders;
   bool nudge = false;
+  double drawn = 0;
   const auto open = [&] {
     nudge = !nudge;
     sim.panels.moveDrag({zone.midX(), zone.midY() + (nudge ? 1 : 0)});
@@ -103,7 +105,9 @@ void destinationsCard(benchmark::State& state) {
       throw std::runtime_error("the Destinations card did not show its " + std::to_string(rows) +
                                " rows");
     Destination& card = *cascade.views()[0];
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(renderCard(card, card.frame().size, Backdrop{12}));
+    drawn = since(start);
   };
   const auto close = [&] {
     cascade.closeTree();
@@ -114,11 +118,13 @@ void destinationsCard(benchmark::State& state) {
 
   double floor = 0;
   double total = 0;
+  double draw = 0;
   for (auto _ : state) {
     floor += statusesAlone(all);
     const auto start = Clock::now();
     open();
     total += since(start);
+    draw += drawn;
     state.PauseTiming();
     close();
     state.ResumeTiming();
@@ -129,6 +135,7 @@ void destinationsCard(benchmark::State& state) {
 
   const auto n = static_cast<double>(state.iterations());
   state.counters["card_ms"] = total * 1e3 / n;
+  state.counters["draw_ms"] = draw * 1e3 / n;
   state.counters["statuses_ms"] = floor * 1e3 / n;
   char label[160];
   std::snprintf(label, sizeof label, "%.2f ms to the card drawn (target %.0f ms, %s); %.1fx statx",
