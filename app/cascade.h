@@ -60,10 +60,15 @@ public:
   void probeOpen(const Url& folder, Point at);
   // The drag entered the edge zone at the point (screen coordinates): the Destinations card
   // opens beside it, unless the controller is busy or cards stand already. Off the main
-  // thread the card's groups are gathered from the folders given and those that
-  // `openFolders` reads, which may block; a row's own folder is the root of what lies below.
+  // thread the card's groups are gathered from the folders given and from the open windows'
+  // folders that each source reads, in their order, each on a queue of its own since one may
+  // block; the card waits for those no longer than openWindowsWait and opens with what came
+  // by then. A row's own folder is the root of what lies below.
+  using OpenWindows = std::function<std::vector<std::string>()>;
+  static constexpr double openWindowsWait = 0.15;
+  static constexpr const char* openWindowsLabel = "local.tallowmere.open-windows";
   void zoneOpen(Point at, std::vector<Url> pinned, std::vector<Url> recent,
-                std::function<std::vector<std::string>()> openFolders);
+                std::vector<OpenWindows> openWindows);
   // The transfer of the taken drop came back: the close that waited for a slow one stops.
   void transferReturned();
   // The taken drop was filed: a card of files in the destination shows the item first, and
@@ -141,6 +146,8 @@ private:
   // went meanwhile and the listing is left to the caller.
   bool listed(std::size_t depth, const std::shared_ptr<Destination>& card,
               std::shared_ptr<const ListingRows>& listing, const Placement& placement);
+  struct ZoneGathering;
+  void gather(const std::shared_ptr<ZoneGathering>& gathering);
   void zoneListed(const std::shared_ptr<DestinationsCard>& card, const DestinationRows& rows,
                   const Placement& placement);
   bool pinDropped(const Url& item);
@@ -169,6 +176,7 @@ private:
   std::shared_ptr<Timer> watcher_;
   const std::shared_ptr<OutcomePreview> preview_ = OutcomePreview::create(loop_, fs_);
   bool zone_ = false; // opened at the edge zone: each first row is the root below it
+  std::vector<std::shared_ptr<Queue>> openWindowQueues_; // one for each source
 };
 
 } // namespace tallowmere

@@ -10,8 +10,19 @@ constexpr double anchorHeight = 48;
 
 } // namespace
 
+// What the Destinations card waits for; main thread only.
+struct Cascade::ZoneGathering {
+  std::weak_ptr<DestinationsCard> card;
+  Placement placement;
+  std::optional<DestinationGroups> groups;           // the pinned and recent folders, checked
+  std::vector<std::optional<std::vector<Url>>> open; // each source's folders, once come
+  std::shared_ptr<Timer> wait;
+  bool waited = false; // no longer for the open windows
+  bool done = false;
+};
+
 void Cascade::zoneOpen(Point at, std::vector<Url> pinned, std::vector<Url> recent,
-                       std::function<std::vector<std::string>()> openFolders) {
+                       std::vector<OpenWindows> openWindows) {
   if (isBusy() || !views_.empty()) return;
   if (!begin(at)) return;
   zone_ = true;
@@ -25,26 +36,62 @@ void Cascade::zoneOpen(Point at, std::vector<Url> pinned, std::vector<Url> recen
       return self && self->pinDropped(item);
     };
     add(card, 0, *placement);
+    auto gathering = std::make_shared<ZoneGathering>();
+    gathering->card = card;
+    gathering->placement = *placement;
+    gathering->open.resize(openWindows.size());
     auto& loop = loop_;
     auto& fs = fs_;
-    loop.global().async([&loop, &fs, pinned = std::move(pinned), recent = std::move(recent),
-                         openFolders = std::move(openFolders), weakCard = std::weak_ptr(card),
-                         weak = weak_from_this(), placement = *placement] {
-      std::vector<std::string> open;
-      try {
-        if (openFolders) open = openFolders();
-      } catch (const std::exception&) {
-        // The windows that cannot be read are left out.
-      }
-      const DestinationRows rows = destinationRows(offeredDestinations(fs, pinned, recent, open));
-      loop.post([weak, weakCard, rows, placement] {
-        const auto self = weak.lock();
-        const auto shown = weakCard.lock();
-        if (self && shown) self->zoneListed(shown, rows, placement);
+    const std::weak_ptr<Cascade> weak = weak_from_this();
+    loop.global().async(
+        [&loop, &fs, pinned = std::move(pinned), recent = std::move(recent), weak, gathering] {
+          auto groups = offeredDestinations(fs, pinned, recent, {});
+          loop.post([weak, gathering, groups = std::move(groups)]() mutable {
+            gathering->groups = std::move(groups);
+            if (const auto self = weak.lock()) self->gather(gathering);
+          });
+        });
+    // A source that blocks holds up only its own queue: the next card's other sources still
+    // come in time.
+    while (openWindowQueues_.size() < openWindows.size())
+      openWindowQueues_.push_back(loop.serial(openWindowsLabel));
+    for (std::size_t i = 0; i < openWindows.size(); ++i) {
+      openWindowQueues_[i]->async(
+          [&loop, &fs, read = std::move(openWindows[i]), weak, gathering, i] {
+            std::vector<Url> folders;
+            try {
+              if (read) folders = openWindowFolders(fs, read());
+            } catch (const std::exception&) {
+              // The windows that cannot be read are left out.
+            }
+            loop.post([weak, gathering, i, folders = std::move(folders)]() mutable {
+              gathering->open[i] = std::move(folders);
+              if (const auto self = weak.lock()) self->gather(gathering);
+            });
+          });
+    }
+    if (!openWindows.empty())
+      gathering->wait = later(openWindowsWait, [weak, gathering] {
+        gathering->waited = true;
+        if (const auto self = weak.lock()) self->gather(gathering);
       });
-    });
   }
   watch(at);
+}
+
+// The card opens once its own folders are checked and every source of open windows came, or
+// the wait for them is over.
+void Cascade::gather(const std::shared_ptr<ZoneGathering>& gathering) {
+  if (gathering->done || !gathering->groups) return;
+  for (const auto& source : gathering->open)
+    if (!source && !gathering->waited) return;
+  gathering->done = true;
+  if (gathering->wait) gathering->wait->invalidate();
+  DestinationGroups groups = *gathering->groups;
+  for (const auto& source : gathering->open)
+    if (source) addOpenWindows(groups, *source);
+  if (const auto card = gathering->card.lock())
+    zoneListed(card, destinationRows(groups), gathering->placement);
 }
 
 void Cascade::zoneListed(const std::shared_ptr<DestinationsCard>& card, const DestinationRows& rows,

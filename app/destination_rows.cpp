@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace tallowmere {
 namespace {
@@ -41,15 +42,30 @@ DestinationGroups offeredDestinations(FileSystem& fs, const std::vector<Url>& pi
       // A folder that moved, went or became a link is not offered.
     }
   }
-  for (const auto& path : open) {
+  addOpenWindows(groups, openWindowFolders(fs, open));
+  return groups;
+}
+
+std::vector<Url> openWindowFolders(FileSystem& fs, const std::vector<std::string>& paths) {
+  std::vector<Url> folders;
+  for (const auto& path : paths) {
     if (path.empty() || path.front() != '/') continue;
-    const Url folder = Filing::canonical(fs, Url::file(path, true));
+    try {
+      folders.push_back(Filing::canonical(fs, Url::file(path, true)));
+    } catch (const std::invalid_argument&) {
+      // A path with a NUL names no folder.
+    }
+  }
+  return folders;
+}
+
+void addOpenWindows(DestinationGroups& groups, const std::vector<Url>& folders) {
+  for (const auto& folder : folders) {
     if (folder.path() == "/" || among(groups.pinned, folder) || among(groups.recent, folder) ||
         among(groups.open, folder))
       continue;
     groups.open.push_back(folder);
   }
-  return groups;
 }
 
 DestinationRows destinationRows(const DestinationGroups& groups) {

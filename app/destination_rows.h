@@ -26,6 +26,13 @@ DestinationGroups offeredDestinations(FileSystem& fs, const std::vector<Url>& pi
                                       const std::vector<Url>& recent,
                                       const std::vector<std::string>& open);
 
+// The folders of open windows as the card offers them: each absolute path with its links
+// resolved, in its order. Reads the file system: not on the main thread.
+std::vector<Url> openWindowFolders(FileSystem& fs, const std::vector<std::string>& paths);
+// Adds the folders of one source of open windows, after those of the sources before it: each
+// folder not in a group yet, nor the root.
+void addOpenWindows(DestinationGroups& groups, const std::vector<Url>& folders);
+
 // The card's rows: the heading that pins, always, then its folders; the heading of each
 // other group that has folders, then those folders.
 struct DestinationRows {

@@ -29,9 +29,23 @@ void App::connectZone() {
   zone_->entered = [weak](Point at) {
     const auto self = weak.lock();
     if (!self) return;
-    self->cascade_->zoneOpen(
-        at, self->destinations_->pinned(), self->destinations_->recent(),
-        [&services = self->platform_.services] { return services.foldersInFileManagers(); });
+    std::vector<Cascade::OpenWindows> open{
+        [&services = self->platform_.services] { return services.foldersInFileManagers(); }};
+    // The windows' own locations, where the tree may be read, for the file managers whose
+    // windows the program reads.
+    if (self->trust_)
+      open.push_back([&tree = self->platform_.tree] {
+        std::vector<std::string> applications;
+        for (const auto& manager : fileManagers)
+          if (manager.served) applications.emplace_back(manager.identifier);
+        std::vector<std::string> paths;
+        for (const auto& folder :
+             tree.foldersInWindows(applications, tree.clock() + Cascade::openWindowsWait))
+          paths.push_back(folder.path());
+        return paths;
+      });
+    self->cascade_->zoneOpen(at, self->destinations_->pinned(), self->destinations_->recent(),
+                             std::move(open));
   };
   zone_->chosen = [weak](Edge edge) {
     if (const auto self = weak.lock()) self->chooseEdge(edge);

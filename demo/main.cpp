@@ -2,12 +2,15 @@
 // practice folder's Sample.txt into Clients/Juniper Studio/2026/Invoices by dragging it down
 // a cascade of cards, then undoes it. Each status text is printed with its virtual time and
 // each change of the cards is drawn into a PNG frame. Then the same file, dragged from another
-// application into the edge zone, is filed through the Destinations card.
+// application into the edge zone, is filed through the Destinations card, and the drop history
+// is printed as the status menu shows it.
+#include "app/messages.h"
 #include "demo/frames.h"
 #include "demo/world.h"
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -28,6 +31,32 @@ void printTree(const std::string& title, const std::string& root) {
     const auto depth = std::distance(relative.begin(), relative.end()) - 1;
     std::printf("  %s%s%s\n", std::string(static_cast<std::size_t>(depth) * 2, ' ').c_str(),
                 entry.filename().c_str(), std::filesystem::is_directory(entry) ? "/" : "");
+  }
+}
+
+// The drops of the history as "Recent Drops" in the status menu shows them, newest first, each
+// with what its own submenu says of it.
+void printHistory(World& world) {
+  std::printf("\n%s:\n", message::recentDrops);
+  const Menu& menu = world.bar.item()->open();
+  const auto drops = std::find_if(menu.items.begin(), menu.items.end(), [](const auto& item) {
+    return !item->separator && item->title == message::recentDrops;
+  });
+  if (drops == menu.items.end() || !(*drops)->submenu) return;
+  for (const auto& drop : (*drops)->submenu->items) {
+    std::string standing;
+    bool undoable = false;
+    if (drop->submenu)
+      for (const auto& part : drop->submenu->items) {
+        if (part->title == message::undoDrop)
+          undoable = part->enabled;
+        else if (part->title != message::revealDrop)
+          standing = part->title;
+      }
+    if (drop->submenu && standing.empty())
+      standing = undoable ? "can be undone" : "cannot be undone";
+    std::printf("  %s%s\n", drop->title.c_str(),
+                standing.empty() ? "" : ("  [" + standing + "]").c_str());
   }
 }
 
@@ -118,6 +147,8 @@ int run() {
   for (const auto& recent : world.app->destinations().recent())
     std::printf(" %s", std::filesystem::relative(recent.path(), practice).c_str());
   std::printf("\n");
+
+  printHistory(world);
 
   std::printf("\n%zu frames of the cards in %s\n", frames.count(), frames.folder().c_str());
   return std::filesystem::exists(practice + "/Clients/Juniper Studio/2026/Sample.txt") ? 0 : 1;

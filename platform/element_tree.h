@@ -164,6 +164,12 @@ public:
   // Requests to this element and to every element found through it give up, as failures, once
   // the clock reaches `deadline`: none waits beyond it, whatever its time-out. Never fails.
   virtual void setDeadline(const Element& element, double deadline) = 0;
+  // The folders that the open windows of these applications show (by their identifiers: on X11
+  // their windows' class), as each window's location tells it, each once, the frontmost window
+  // first; a window that draws the desktop shows none. What is not read by the deadline on the
+  // tree's clock is left out: none of it waits beyond. Never fails.
+  virtual std::vector<Url> foldersInWindows(const std::vector<std::string>& applications,
+                                            double deadline) = 0;
 };
 
 } // namespace tallowmere

@@ -21,6 +21,7 @@ public:
   double clock() override;
   // Nothing here waits.
   void setDeadline(const Element&, double) override {}
+  std::vector<Url> foldersInWindows(const std::vector<std::string>&, double) override { return {}; }
 };
 
 } // namespace tallowmere

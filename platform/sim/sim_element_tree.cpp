@@ -1,6 +1,7 @@
 #include "platform/sim/sim_element_tree.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tallowmere {
 namespace {
@@ -80,6 +81,11 @@ SimElement& SimElement::failPid() {
   return *this;
 }
 
+SimElement& SimElement::close() {
+  closed_ = true;
+  return *this;
+}
+
 double SimElement::delay(Attribute name) const {
   const auto found = delays_.find(name);
   return found == delays_.end() ? 0 : found->second;
@@ -142,14 +148,20 @@ SimElementTree::SimElementTree()
 
 SimElementTree::~SimElementTree() = default;
 
-SimElement& SimElementTree::application(std::int32_t pid) {
+SimElement& SimElementTree::application(std::int32_t pid, std::string identifier) {
   applications_.push_back(std::shared_ptr<SimElement>(new SimElement(nullptr, Role::application)));
+  applications_.back()->identifier_ = std::move(identifier);
   return applications_.back()->setPid(pid);
 }
 
 bool SimElementTree::answers(const SimElement& element, double delay) {
+  return answers(element, delay, deadline_);
+}
+
+bool SimElementTree::answers(const SimElement& element, double delay,
+                             std::optional<double> deadline) {
   double limit = element.timeout_ > 0 ? element.timeout_ : defaultTimeout;
-  if (deadline_) limit = std::min(limit, *deadline_ - now_);
+  if (deadline) limit = std::min(limit, *deadline - now_);
   if (limit <= 0) {
     ++late_;
     return false;
@@ -179,6 +191,44 @@ std::optional<AttributeValue> SimElementTree::attribute(const Element& element, 
   const auto* node = simulated(element);
   if (node == nullptr || !answers(*node, node->delay(name))) return std::nullopt;
   return node->read(name);
+}
+
+std::vector<Url> SimElementTree::foldersInWindows(const std::vector<std::string>& applications,
+                                                  double deadline) {
+  const auto folderOf = [](const AttributeValue& value) -> std::optional<Url> {
+    if (const auto* url = std::get_if<Url>(&value)) return *url;
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr) return std::nullopt;
+    if (text->starts_with('/')) return Url::file(*text, true);
+    return Url::dragged(*text);
+  };
+  std::vector<Url> folders;
+  for (auto app = applications_.rbegin(); app != applications_.rend(); ++app) {
+    if (std::find(applications.begin(), applications.end(), (*app)->identifier_) ==
+        applications.end())
+      continue;
+    const auto& windows = (*app)->children_;
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+      const SimElement& each = **window;
+      const auto role = each.values_.find(Attribute::role);
+      if (each.closed_ || role == each.values_.end() ||
+          role->second != SimElement::Stored(Role::window))
+        continue;
+      if (now_ >= deadline) return folders;
+      if (!answers(each, each.delay(Attribute::document), deadline)) continue;
+      const auto value = each.read(Attribute::document);
+      std::optional<Url> folder;
+      try {
+        if (value) folder = folderOf(*value);
+      } catch (const std::invalid_argument&) {
+      }
+      if (!folder || !folder->isFileURL()) continue;
+      const bool known = std::any_of(folders.begin(), folders.end(),
+                                     [&](const Url& f) { return f.path() == folder->path(); });
+      if (!known) folders.push_back(Url::file(folder->path(), true));
+    }
+  }
+  return folders;
 }
 
 void SimElementTree::setTimeout(const Element& element, double seconds) {

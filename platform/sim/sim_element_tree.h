@@ -45,6 +45,9 @@ public:
   // The owning process, instead of the application's; failPid() makes it unreadable.
   SimElement& setPid(std::int32_t pid);
   SimElement& failPid();
+  // The window was closed: it is no longer among the open windows, though it still answers as
+  // a stale element does.
+  SimElement& close();
 
   SimElement* parent() const { return parent_; }
   const std::vector<std::shared_ptr<SimElement>>& children() const { return children_; }
@@ -73,6 +76,8 @@ private:
   std::map<Attribute, double> delays_;
   std::optional<std::int32_t> pid_;
   bool pidFails_ = false;
+  bool closed_ = false;
+  std::string identifier_; // an application's
   mutable double timeout_ = 0;
 };
 
@@ -90,9 +95,9 @@ public:
   SimElementTree();
   ~SimElementTree() override;
 
-  // The application element of a process; everything added below it belongs to that process.
-  // Applications added later lie on top.
-  SimElement& application(std::int32_t pid);
+  // The application element of a process, with the application's identifier; everything added
+  // below it belongs to that process. Applications added later lie on top.
+  SimElement& application(std::int32_t pid, std::string identifier = {});
   // Element-at-point requests fail with `result` (none: they work again).
   void failHitTest(std::optional<std::int32_t> result = cannotComplete) { hitFailure_ = result; }
   // Element-at-point requests take `seconds`, failing beyond the system-wide time-out.
@@ -106,6 +111,11 @@ public:
   void setTimeout(const Element& element, double seconds) override;
   double clock() override { return now_; }
   void setDeadline(const Element&, double deadline) override { deadline_ = deadline; }
+  // Each Role::window not closed, directly below an application of those asked, by its
+  // Attribute::document (a file URL, as a URL or a text, or a path); the windows added later,
+  // and of applications added later, first.
+  std::vector<Url> foldersInWindows(const std::vector<std::string>& applications,
+                                    double deadline) override;
 
   // Requests made once the deadline had passed.
   std::size_t late() const { return late_; }
@@ -114,6 +124,7 @@ private:
   // Whether a request to the element that takes `delay` answers before its time-out and the
   // deadline; the clock moves on meanwhile.
   bool answers(const SimElement& element, double delay);
+  bool answers(const SimElement& element, double delay, std::optional<double> deadline);
 
   std::shared_ptr<SimElement> system_;
   std::vector<std::shared_ptr<SimElement>> applications_;

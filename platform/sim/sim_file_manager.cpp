@@ -22,8 +22,8 @@ Point middle(const Rect& r) {
 SimFileManager::SimFileManager(SimDesktop& desktop, SimElementTree& tree, FileSystem& fs,
                                Application application, const Url& folder, Rect window, Style style)
     : desktop_(desktop), fs_(fs), application_(std::move(application)),
-      applicationElement_(tree.application(application_.pid)), window_(window), style_(style),
-      folder_(folder) {
+      applicationElement_(tree.application(application_.pid, application_.identifier)),
+      window_(window), style_(style), folder_(folder) {
   show(folder);
   activate();
 }
@@ -45,6 +45,7 @@ void SimFileManager::show(const Url& folder, Style style) {
   style_ = style;
   folder_ = folder;
   items_.clear();
+  if (windowElement_ != nullptr) windowElement_->close();
   auto& window = applicationElement_.add(Role::window, accessible(window_));
   window.set(Attribute::document, folder.text()).set(Attribute::title, folder.lastPathComponent());
   windowElement_ = &window;

@@ -53,7 +53,7 @@ public:
 
   // Shows another folder in the window; throws as the constructor does and then keeps the
   // folder it showed. Each showing is a new window element on top of the earlier ones, which
-  // stay in the tree, unreachable by any point of the window, as stale elements do.
+  // stay in the tree, closed and unreachable by any point of the window, as stale elements do.
   void show(const Url& folder);
   void show(const Url& folder, Style style);
   // Reads the folder again, after the disk changed.

@@ -155,7 +155,8 @@ TEST_F(ZoneRoad, AFolderReleasedOnThePinnedHeadingIsPinnedAndStaysWhereItIs) {
 
   dragIntoZone(library);
   ASSERT_EQ(cascade().views().size(), 1u) << world.status();
-  EXPECT_EQ(firstCard(), std::vector<std::string>{"[Pinned]"}) << "nothing pinned yet";
+  EXPECT_EQ(firstCard(), (std::vector<std::string>{"[Pinned]", "[Open Windows]", "Shown"}))
+      << "nothing pinned yet; the file manager's window shows Shown";
   world.rest(0, "Pinned", 0.1);
   EXPECT_EQ(world.panels.offered(), DragOperation::copy) << "a pin leaves the folder in place";
   EXPECT_TRUE(world.release());
@@ -170,7 +171,8 @@ TEST_F(ZoneRoad, AFolderReleasedOnThePinnedHeadingIsPinnedAndStaysWhereItIs) {
   world.hand->shift = true;
   dragIntoZone(other);
   ASSERT_EQ(cascade().views().size(), 1u) << world.status();
-  EXPECT_EQ(firstCard(), (std::vector<std::string>{"[Pinned]", "Reference"}));
+  EXPECT_EQ(firstCard(),
+            (std::vector<std::string>{"[Pinned]", "Reference", "[Open Windows]", "Shown"}));
   world.rest(0, "Pinned", 0.1);
   EXPECT_EQ(world.panels.offered(), DragOperation::none);
   EXPECT_FALSE(world.release());

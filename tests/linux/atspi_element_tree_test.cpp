@@ -425,6 +425,60 @@ TEST_F(AtspiTreeTest, AViewThatExposesNoItemsIsNamed) {
   EXPECT_EQ(result.unreadableView, "Icon view");
 }
 
+// The folders that open windows show, as the Open Windows of the Destinations card lists them:
+// a window of the class asked is matched to its process's frame, and its location entry or path
+// buttons name its folder; a window of another class is not asked.
+TEST_F(AtspiTreeTest, AWindowsLocationIsTheFolderItShows) {
+  const std::string practice = folder / "practice";
+  std::vector<FakeNode> entry{frame({"bar"})};
+  for (auto& each : bar("", practice))
+    entry.push_back(std::move(each));
+  std::vector<FakeNode> crumbs{frame({"crumbs"})};
+  for (auto& each : pathButtons("crumbs", practice, pushButtonRole))
+    crumbs.push_back(std::move(each));
+  const struct {
+    const char* name;
+    std::vector<FakeNode> nodes;
+    bool collections;
+  } cases[] = {{"a hidden entry the toolkit finds", entry, true},
+               {"path buttons found by walking the window", crumbs, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeAccessibleApp app(bus->address(), c.nodes);
+    ASSERT_TRUE(app.ok());
+    if (c.collections) app.answerCollections();
+    AtspiElementTree tree({}, bus->address());
+    EXPECT_EQ(tree.foldersInWindows({"Other", "Fake"}, tree.clock() + 5),
+              std::vector<Url>{Url::file(practice, true)});
+    EXPECT_TRUE(tree.foldersInWindows({"Other"}, tree.clock() + 5).empty());
+  }
+}
+
+// An application that answers each call in 200 ms: the read ends at its deadline with what it
+// has, and no call reaches the application after it (but for the one in hand then).
+TEST_F(AtspiTreeTest, AHungApplicationsWindowsAreCutOffAtTheDeadline) {
+  std::vector<FakeNode> nodes{frame({"bar"})};
+  for (auto& each : bar("", folder / "practice"))
+    nodes.push_back(std::move(each));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  app.answerCollections();
+  constexpr auto delay = std::chrono::milliseconds(200);
+  app.slow(delay);
+  AtspiElementTree tree({}, bus->address());
+  const auto start = std::chrono::steady_clock::now();
+  const auto folders = tree.foldersInWindows({"Fake"}, tree.clock() + 0.15);
+  const auto end = std::chrono::steady_clock::now();
+  EXPECT_TRUE(folders.empty());
+  // The deadline, and room for a loaded machine.
+  EXPECT_LT(end - start, std::chrono::milliseconds(150 + 150));
+  const auto calls = app.calls();
+  EXPECT_GE(calls.size(), 1u) << "the application was asked";
+  const auto last = start + std::chrono::milliseconds(150) + delay + std::chrono::milliseconds(150);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [&](auto at) { return at > last; }), 0)
+      << "of " << calls.size() << " calls";
+}
+
 // A window known by its title alone ("other — Fake"): the folder is the one of that name that
 // the process has open, when it has exactly one; a title shared by two windows on two folders
 // of that name names none.
@@ -469,6 +523,17 @@ TEST_F(AtspiDesktopTest, IconsOfADesktopWindowStandInTheDesktopFolder) {
   testing::FakeAccessibleApp app(bus->address(), nodes);
   ASSERT_TRUE(app.ok());
   EXPECT_EQ(folderAt(50, 50), folder / "practice/Clients");
+}
+
+TEST_F(AtspiDesktopTest, AWindowThatDrawsTheDesktopShowsNoFolder) {
+  std::vector<FakeNode> nodes{frame({"bar"})};
+  for (auto& each : bar("", folder / "practice"))
+    nodes.push_back(std::move(each));
+  testing::FakeAccessibleApp app(bus->address(), nodes);
+  ASSERT_TRUE(app.ok());
+  app.answerCollections();
+  AtspiElementTree tree({}, bus->address());
+  EXPECT_TRUE(tree.foldersInWindows({"Fake"}, tree.clock() + 5).empty());
 }
 
 TEST_F(AtspiTreeTest, IconsOfAnOrdinaryWindowWithoutAnEntryStandNowhere) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -58,7 +59,7 @@ struct AtspiElementTree::State {
 
   const std::string display;
   const double scale;
-  std::mutex mutex; // everything below, and every request
+  std::timed_mutex mutex; // everything below, and every request
   BusConnection session;
   std::unique_ptr<BusConnection> accessibility;
   std::unique_ptr<XConnection> x;
@@ -235,6 +236,61 @@ double AtspiElementTree::clock() {
 
 void AtspiElementTree::setDeadline(const Element& element, double deadline) {
   if (const AtspiElement* e = cast(element)) e->deadline = deadline;
+}
+
+std::vector<Url> AtspiElementTree::foldersInWindows(const std::vector<std::string>& applications,
+                                                    double deadline) {
+  State& s = *state_;
+  Call c{nullptr, atspi::until(deadline), atspi::defaultTimeoutMs};
+  std::unique_lock lock(s.mutex, std::defer_lock);
+  if (!lock.try_lock_until(c.deadline)) return {};
+  XConnection* server = s.xServer();
+  if (server == nullptr || c.expired()) return {};
+  std::vector<XWindow> windows;
+  std::map<std::int32_t, int> perProcess;
+  for (auto& window : clientWindows(*server)) {
+    if (window.desktop || window.pid == 0 ||
+        std::find(applications.begin(), applications.end(), window.windowClass) ==
+            applications.end())
+      continue;
+    ++perProcess[window.pid];
+    windows.push_back(std::move(window));
+  }
+  if (windows.empty() || c.expired()) return {};
+  c.bus = s.accessibilityBus(c);
+  if (c.bus == nullptr) return {};
+
+  // Each process's frames not yet matched to a window, with their names.
+  std::map<std::int32_t, std::vector<std::pair<Ref, std::string>>> frames;
+  std::vector<Url> folders;
+  for (const auto& window : windows) {
+    if (c.expired()) break;
+    auto known = frames.find(window.pid);
+    if (known == frames.end()) {
+      std::vector<std::pair<Ref, std::string>> named;
+      bool failed = false;
+      if (const auto app = atspi::application(c, s.pids, window.pid, failed))
+        for (auto& frame : atspi::children(c, *app, atspi::scanLimit)) {
+          std::string title = atspi::name(c, frame);
+          named.emplace_back(std::move(frame), std::move(title));
+        }
+      known = frames.emplace(window.pid, std::move(named)).first;
+    }
+    auto& left = known->second;
+    auto frame = std::find_if(left.begin(), left.end(),
+                              [&](const auto& each) { return each.second == window.title; });
+    if (frame == left.end() && perProcess[window.pid] == 1 && left.size() == 1)
+      frame = left.begin();
+    if (frame == left.end()) continue;
+    const atspi::Window context{frame->first,      frame->first, window.pid,
+                                window.objectPath, window.title, false};
+    left.erase(frame);
+    const auto folder = s.locations.paneFolder(c, context.frame, context);
+    if (!folder || !folder->isFileURL()) continue;
+    const Url shown = Url::file(folder->path(), true);
+    if (std::find(folders.begin(), folders.end(), shown) == folders.end()) folders.push_back(shown);
+  }
+  return folders;
 }
 
 void AtspiElementTree::setTimeout(const Element& element, double seconds) {

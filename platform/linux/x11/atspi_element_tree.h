@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tallowmere {
 
@@ -43,6 +44,12 @@ public:
   // The steady clock's seconds.
   double clock() override;
   void setDeadline(const Element& element, double deadline) override;
+  // The X client windows of those classes, each matched to its process's frame on the bus by
+  // its title (a process's only window to its only frame), each frame's folder found as an
+  // item's window's is; a request of the hit resolution in hand is waited for only until the
+  // deadline.
+  std::vector<Url> foldersInWindows(const std::vector<std::string>& applications,
+                                    double deadline) override;
 
 private:
   struct State;

@@ -1,6 +1,8 @@
 #include "platform/linux/x11/x_window_picking.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tallowmere {
@@ -41,6 +43,41 @@ std::optional<std::uint32_t> dragSource(XConnection& server) {
       server.get(), xcb_get_selection_owner(server.get(), server.atom("XdndSelection")), nullptr));
   if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
   return owner->owner & ~xcb_get_setup(server.get())->resource_id_mask;
+}
+
+XWindow describe(XConnection& server, xcb_window_t client) {
+  xcb_connection_t* c = server.get();
+  XWindow found;
+  found.client = client;
+  if (const auto pid = server.clientPid(client)) {
+    found.pid = *pid;
+  } else {
+    const auto claimed = server.cardinals(client, server.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    if (!claimed.empty()) found.pid = static_cast<std::int32_t>(claimed.front());
+  }
+  const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, client, server.root(), 0, 0), nullptr));
+  const XcbReply<xcb_get_geometry_reply_t> size(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
+  if (origin) {
+    found.x = origin->dst_x;
+    found.y = origin->dst_y;
+  }
+  if (size) {
+    found.width = size->width;
+    found.height = size->height;
+  }
+  found.title =
+      server.bytes(client, server.atom("_NET_WM_NAME"), server.atom("UTF8_STRING")).value_or("");
+  if (const auto extents =
+          server.cardinals(client, server.atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+      extents.size() == 4)
+    found.margin = std::pair{static_cast<int>(extents[0]), static_cast<int>(extents[2])};
+  found.desktop = hasType(server, client, "_NET_WM_WINDOW_TYPE_DESKTOP");
+  found.objectPath =
+      server.bytes(client, server.atom("_GTK_WINDOW_OBJECT_PATH"), server.atom("UTF8_STRING"))
+          .value_or("");
+  return found;
 }
 
 } // namespace
@@ -91,39 +128,40 @@ std::optional<XWindow> windowAt(XConnection& server, int px, int py) {
     if (client != top && isDragIcon(server, client)) continue;
     discardBelow(i);
 
-    XWindow found;
-    found.client = client;
-    if (const auto pid = server.clientPid(client)) {
-      found.pid = *pid;
-    } else {
-      const auto claimed = server.cardinals(client, server.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-      if (!claimed.empty()) found.pid = static_cast<std::int32_t>(claimed.front());
-    }
-    const XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, client, server.root(), 0, 0), nullptr));
-    const XcbReply<xcb_get_geometry_reply_t> size(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
-    if (origin) {
-      found.x = origin->dst_x;
-      found.y = origin->dst_y;
-    }
-    if (size) {
-      found.width = size->width;
-      found.height = size->height;
-    }
-    found.title =
-        server.bytes(client, server.atom("_NET_WM_NAME"), server.atom("UTF8_STRING")).value_or("");
-    if (const auto extents =
-            server.cardinals(client, server.atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-        extents.size() == 4)
-      found.margin = std::pair{static_cast<int>(extents[0]), static_cast<int>(extents[2])};
-    found.desktop = hasType(server, client, "_NET_WM_WINDOW_TYPE_DESKTOP");
-    found.objectPath =
-        server.bytes(client, server.atom("_GTK_WINDOW_OBJECT_PATH"), server.atom("UTF8_STRING"))
-            .value_or("");
-    return found;
+    return describe(server, client);
   }
   return XWindow{};
+}
+
+std::vector<XWindow> clientWindows(XConnection& server) {
+  xcb_connection_t* c = server.get();
+  std::vector<xcb_window_t> clients;
+  for (const auto window :
+       server.cardinals(server.root(), server.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW))
+    clients.push_back(window);
+  if (clients.empty()) {
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, server.root()), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* tops = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+      if (const xcb_window_t client = clientOf(server, tops[i], 3); client != XCB_WINDOW_NONE)
+        clients.push_back(client);
+  }
+  // Both lists come bottom first.
+  std::vector<XWindow> windows;
+  for (auto client = clients.rbegin(); client != clients.rend(); ++client) {
+    XWindow found = describe(server, *client);
+    if (const auto names = server.bytes(*client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+      // "instance\0class\0"
+      if (const std::size_t end = names->find('\0'); end != std::string::npos) {
+        const std::string rest = names->substr(end + 1);
+        found.windowClass = rest.substr(0, rest.find('\0'));
+      }
+    }
+    windows.push_back(std::move(found));
+  }
+  return windows;
 }
 
 } // namespace tallowmere
