@@ -3,6 +3,7 @@
 #include "platform/linux/atspi_roles.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tallowmere::atspi {
 namespace {
@@ -27,7 +28,13 @@ std::optional<std::string> textRange(const Call& c, const Ref& ref, std::int32_t
   return std::string(value);
 }
 
+std::atomic<CallObserver> observer{nullptr};
+
 } // namespace
+
+void observeCalls(CallObserver told) {
+  observer = told;
+}
 
 std::optional<Ref> refFrom(GVariant* pair) {
   const gchar* bus = nullptr;
@@ -54,11 +61,15 @@ Variant Call::invoke(GDBusConnection* connection, const std::string& destination
     return nullptr;
   }
   GError* error = nullptr;
+  const CallObserver told = observer;
+  const auto started = told != nullptr ? Clock::now() : Clock::time_point{};
   GVariant* reply = g_dbus_connection_call_sync(
       connection, destination.c_str(), path.c_str(), interface, method, parameters,
       replyType != nullptr ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
       t, nullptr, &error);
   if (error != nullptr) g_error_free(error);
+  if (told != nullptr)
+    told(interface, method, std::chrono::duration<double>(Clock::now() - started).count());
   return Variant(reply);
 }
 

@@ -76,6 +76,11 @@ struct Call {
                  const char* replyType) const;
 };
 
+// Told of each call made, its interface, method and seconds waited, on the calling thread; for
+// measurements, none by default. Set before any request.
+using CallObserver = void (*)(const char* interface, const char* method, double seconds);
+void observeCalls(CallObserver observer);
+
 // A property's value, unwrapped from its variant.
 Variant property(const Call& c, const Ref& ref, const char* interface, const char* name);
 // The role's protocol name (see atspiRoleName); empty for one that nothing here reads.
