@@ -388,7 +388,7 @@ std::string output(const std::vector<std::string>& argv) {
 // What one file manager's roads measured, each a median of the roads after the first.
 struct Figures {
   std::vector<double> total, created, lookups, listings, callsPerLookup;
-  std::optional<double> first;     // the first road's pause end to card mapped
+  std::optional<double> first;      // the first road's pause end to card mapped
   std::optional<double> coldLookup; // the first lookup of a fresh tree on the window
   long coldCalls = 0;
   std::map<std::string, std::pair<long, double>> byMethod; // over the warm lookups
@@ -515,8 +515,7 @@ std::optional<Figures> roadsOver(Session& session, const Manager& manager, std::
     } else {
       const Witness::Card card = witness.shown.begin()->second;
       const double pause = witness.lastMotion + FinderProbe::fastPause;
-      (attempt == 0 ? figures.first.emplace() : figures.total.emplace_back()) =
-          card.mapped - pause;
+      (attempt == 0 ? figures.first.emplace() : figures.total.emplace_back()) = card.mapped - pause;
       log << ' ' << static_cast<int>((card.mapped - pause) * 1000);
       if (attempt > 0) figures.created.push_back(card.created - pause);
     }
@@ -527,9 +526,8 @@ std::optional<Figures> roadsOver(Session& session, const Manager& manager, std::
     if (front && !screens.empty()) {
       resetCalls();
       const double looked = now();
-      const auto answer =
-          FinderHit::resolve(tree, session.fs, front->pid,
-                             accessibilityPoint(at, screens.front().frame));
+      const auto answer = FinderHit::resolve(tree, session.fs, front->pid,
+                                             accessibilityPoint(at, screens.front().frame));
       const double took = now() - looked;
       long made = 0;
       {
@@ -573,7 +571,8 @@ void report(const Manager& manager, const Figures& figures) {
   std::cout << "x_road_bench: " << manager.program << " (" << manager.view << "), " << roads
             << " roads";
   if (figures.missed) std::cout << " (" << figures.missed << " opened no card)";
-  if (figures.early) std::cout << " (" << figures.early << " opened at a pause on the way, left out)";
+  if (figures.early)
+    std::cout << " (" << figures.early << " opened at a pause on the way, left out)";
   std::cout << "\n  pause end to the first card mapped, median: " << ms(median(figures.total));
   if (figures.first) std::cout << " (the first road: " << ms(*figures.first) << ")";
   std::cout << "\n    pause end to the card's window created: " << ms(median(figures.created))
@@ -581,8 +580,8 @@ void report(const Manager& manager, const Figures& figures) {
             << ms(median(figures.lookups)) << ", " << median(figures.callsPerLookup)
             << " bus calls";
   if (figures.coldLookup)
-    std::cout << " (a fresh tree's first: " << ms(*figures.coldLookup) << ", "
-              << figures.coldCalls << " calls)";
+    std::cout << " (a fresh tree's first: " << ms(*figures.coldLookup) << ", " << figures.coldCalls
+              << " calls)";
   std::cout << "\n    the calls of the lookups after the first, per lookup:";
   const double lookups = std::max<double>(1, static_cast<double>(figures.lookups.size()));
   std::vector<std::pair<std::string, std::pair<long, double>>> methods(figures.byMethod.begin(),
@@ -596,7 +595,7 @@ void report(const Manager& manager, const Figures& figures) {
     std::cout << line;
   }
   std::cout << "\n  the listing of the folder: " << ms(median(figures.listings))
-            << "\n  each road, ms beyond the pause:" << figures.log << '\n';
+            << "\n  each road, ms beyond the pause:" << figures.log << std::endl;
 }
 
 int road() {

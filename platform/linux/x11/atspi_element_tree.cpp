@@ -64,6 +64,7 @@ struct AtspiElementTree::State {
   std::unique_ptr<XConnection> x;
   atspi::BusPids pids;
   atspi::FileViewLocations locations;
+  atspi::Learnt learnt;                      // of the windows the hit descent went through
   unsigned addresses = 0;                    // accessibility buses looked up
   std::pair<unsigned, unsigned> known{0, 0}; // the bus that the pids and locations are of
 
@@ -85,6 +86,7 @@ struct AtspiElementTree::State {
     known = current;
     pids.clear();
     locations.forget();
+    learnt.clear();
   }
 
   // The accessibility bus, whose address the session's launcher gives, else the root window.
@@ -149,10 +151,10 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
   if (c.bus == nullptr) return {cannotComplete, nullptr};
 
   bool failed = false;
-  const auto app = atspi::application(c, state_->pids, window->pid, failed);
+  const auto app = atspi::application(c, state_->pids, window->pid, failed, state_->learnt);
   if (failed) return {cannotComplete, nullptr};
   if (!app) return {};
-  auto found = atspi::descend(c, *app, *window, px, py);
+  auto found = atspi::descend(c, *app, *window, px, py, state_->learnt);
   if (!found) return {};
 
   auto context = std::make_shared<atspi::Window>(atspi::Window{

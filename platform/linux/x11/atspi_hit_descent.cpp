@@ -109,25 +109,50 @@ Reached deepest(const Call& c, const Ref& from, int depth, int x, int y, std::ui
 
 } // namespace
 
-std::optional<Ref> application(const Call& c, BusPids& pids, std::int32_t pid, bool& failed) {
+std::optional<Ref> application(const Call& c, BusPids& pids, std::int32_t pid, bool& failed,
+                               Learnt& learnt) {
+  if (const auto known = learnt.applications.find(pid); known != learnt.applications.end())
+    return known->second;
   const auto apps = children(c, Ref{registry, rootPath}, 4096);
   if (apps.empty()) {
     failed = true;
     return std::nullopt;
   }
   for (const auto& app : apps) {
-    if (busPid(c, pids, app.bus) == pid) return Ref{app.bus, rootPath};
+    if (busPid(c, pids, app.bus) == pid) {
+      Ref found{app.bus, rootPath};
+      learnt.applications[pid] = found;
+      return found;
+    }
   }
   return std::nullopt;
 }
 
 std::optional<Descent> descend(const Call& c, const Ref& application, const XWindow& window, int px,
-                               int py) {
-  const bool placed = windowPlaced(c, application);
+                               int py, Learnt& learnt) {
+  constexpr std::size_t framesKept = 64;
+  auto knownPlacement = learnt.windowPlaced.find(application.bus);
+  if (knownPlacement == learnt.windowPlaced.end()) {
+    const bool answer = windowPlaced(c, application);
+    if (c.expired()) return std::nullopt; // unanswered is not "no"
+    knownPlacement = learnt.windowPlaced.emplace(application.bus, answer).first;
+  }
+  const bool placed = knownPlacement->second;
   const std::uint32_t coordinates = placed ? windowCoordinates : screenCoordinates;
-  const auto found = frameOf(c, application, window, coordinates);
-  if (!found) return std::nullopt;
-  const auto& [frame, box] = *found;
+  const Learnt::Shape shape{window.client, window.x,     window.y,       window.width,
+                            window.height, window.title, application.bus};
+  auto known = learnt.frames.find(shape);
+  if (known == learnt.frames.end()) {
+    const auto found = frameOf(c, application, window, coordinates);
+    if (!found) {
+      // Gone from the bus, or started again under the same process: asked anew next time.
+      learnt.applications.erase(window.pid);
+      return std::nullopt;
+    }
+    if (learnt.frames.size() >= framesKept) learnt.frames.clear();
+    known = learnt.frames.emplace(shape, *found).first;
+  }
+  const auto [frame, box] = known->second;
   int ax = px, ay = py;
   if (placed) {
     // The window's own coordinates start inside the border that the toolkit draws around it
@@ -139,8 +164,10 @@ std::optional<Descent> descend(const Call& c, const Ref& application, const XWin
     ay = py - window.y - top;
   }
   std::set<std::string> seen{frame.path};
-  Ref hit = deepest(c, frame, 0, ax, ay, coordinates, placed, seen).ref;
-  return Descent{frame, std::move(hit)};
+  Reached reached = deepest(c, frame, 0, ax, ay, coordinates, placed, seen);
+  // A frame that answers nothing at all may be gone: it is looked for again next time.
+  if (reached.depth == 0 && !c.expired()) learnt.frames.erase(shape);
+  return Descent{frame, std::move(reached.ref)};
 }
 
 } // namespace tallowmere::atspi
