@@ -563,6 +563,17 @@ std::optional<Figures> roadsOver(Session& session, const Manager& manager, std::
     while (!witness.shown.empty() && now() < closing)
       witness.pump(0.05);
   }
+  // The same lookup with no drag under way, which tells a view that reads otherwise in a drag.
+  if (moveTo(clients)) {
+    const auto front = desktop.frontmost();
+    const auto screens = desktop.screens();
+    if (front && !screens.empty()) {
+      const auto answer = FinderHit::resolve(tree, session.fs, front->pid,
+                                             accessibilityPoint(desktop.pointer(),
+                                                                screens.front().frame));
+      log << "; with no drag: " << answer.message;
+    }
+  }
   figures.log = log.str();
   return figures;
 }

@@ -87,21 +87,36 @@ struct Reached {
   int depth = 0;
 };
 
+// The toolkit's hit tests of the last descent, answered ahead for this point: what each
+// element asked gives, while the descent goes the same way.
+struct Ahead {
+  std::map<Ref, std::optional<Ref>> answers;
+  std::vector<Ref> asked; // this descent's, for the next one
+};
+
 // The deepest element that the toolkit's own hit test, or the scan where it stops, reaches.
 // A stack's hidden pages may keep their old places (GTK 4), so every candidate of a scan is
 // followed and the one that leads deepest wins.
 Reached deepest(const Call& c, const Ref& from, int depth, int x, int y, std::uint32_t coordinates,
-                bool windowPlaced, std::set<std::string>& seen) {
+                bool windowPlaced, std::set<std::string>& seen, Ahead& ahead) {
   if (depth >= descentLimit || c.expired()) return {from, depth};
-  const auto next = atPoint(c, from, x, y, coordinates);
+  std::optional<Ref> next;
+  if (const auto known = ahead.answers.find(from); known != ahead.answers.end()) {
+    next = known->second;
+    ahead.answers.erase(known);
+  } else {
+    next = atPoint(c, from, x, y, coordinates);
+  }
+  if (!c.expired()) ahead.asked.push_back(from);
   if (next && next->bus == from.bus && !seen.contains(next->path)) {
     seen.insert(next->path);
-    return deepest(c, *next, depth + 1, x, y, coordinates, windowPlaced, seen);
+    return deepest(c, *next, depth + 1, x, y, coordinates, windowPlaced, seen, ahead);
   }
   Reached best{from, depth};
   for (const auto& candidate : scan(c, from, x, y, coordinates, windowPlaced)) {
     if (!seen.insert(candidate.path).second) continue;
-    Reached reached = deepest(c, candidate, depth + 1, x, y, coordinates, windowPlaced, seen);
+    Reached reached =
+        deepest(c, candidate, depth + 1, x, y, coordinates, windowPlaced, seen, ahead);
     if (reached.depth > best.depth) best = std::move(reached);
   }
   return best;
@@ -164,7 +179,18 @@ std::optional<Descent> descend(const Call& c, const Ref& application, const XWin
     ay = py - window.y - top;
   }
   std::set<std::string> seen{frame.path};
-  Reached reached = deepest(c, frame, 0, ax, ay, coordinates, placed, seen);
+  Ahead ahead;
+  if (const auto chain = learnt.chains.find(frame); chain != learnt.chains.end()) {
+    const auto answers = atPoints(c, chain->second, ax, ay, coordinates);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+      ahead.answers.emplace(chain->second[i], answers[i]);
+  }
+  Reached reached = deepest(c, frame, 0, ax, ay, coordinates, placed, seen, ahead);
+  constexpr std::size_t chainsKept = 64;
+  if (!c.expired()) {
+    if (learnt.chains.size() >= chainsKept) learnt.chains.clear();
+    learnt.chains[frame] = std::move(ahead.asked);
+  }
   // A frame that answers nothing at all may be gone: it is looked for again next time.
   if (reached.depth == 0 && !c.expired()) learnt.frames.erase(shape);
   return Descent{frame, std::move(reached.ref)};

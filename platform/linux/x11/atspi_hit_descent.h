@@ -33,10 +33,14 @@ struct Learnt {
   std::map<std::int32_t, Ref> applications; // by process
   std::map<std::string, bool> windowPlaced; // by bus name
   std::map<Shape, std::pair<Ref, Box>> frames;
+  // The elements whose own hit test the last descent in a frame asked, from the frame down:
+  // asked all at once the next time, and followed as far as they still lead.
+  std::map<Ref, std::vector<Ref>> chains;
   void clear() {
     applications.clear();
     windowPlaced.clear();
     frames.clear();
+    chains.clear();
   }
 };
 
