@@ -568,9 +568,9 @@ std::optional<Figures> roadsOver(Session& session, const Manager& manager, std::
     const auto front = desktop.frontmost();
     const auto screens = desktop.screens();
     if (front && !screens.empty()) {
-      const auto answer = FinderHit::resolve(tree, session.fs, front->pid,
-                                             accessibilityPoint(desktop.pointer(),
-                                                                screens.front().frame));
+      const auto answer =
+          FinderHit::resolve(tree, session.fs, front->pid,
+                             accessibilityPoint(desktop.pointer(), screens.front().frame));
       log << "; with no drag: " << answer.message;
     }
   }

@@ -151,10 +151,18 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
   if (c.bus == nullptr) return {cannotComplete, nullptr};
 
   bool failed = false;
-  const auto app = atspi::application(c, state_->pids, window->pid, failed, state_->learnt);
+  const bool known = state_->learnt.applications.contains(window->pid);
+  auto app = atspi::application(c, state_->pids, window->pid, failed, state_->learnt);
   if (failed) return {cannotComplete, nullptr};
   if (!app) return {};
   auto found = atspi::descend(c, *app, *window, px, py, state_->learnt);
+  // The process's application learnt before may have left the bus since: asked again once.
+  if (!found && known && !c.expired()) {
+    app = atspi::application(c, state_->pids, window->pid, failed, state_->learnt);
+    if (failed) return {cannotComplete, nullptr};
+    if (!app) return {};
+    found = atspi::descend(c, *app, *window, px, py, state_->learnt);
+  }
   if (!found) return {};
 
   auto context = std::make_shared<atspi::Window>(atspi::Window{

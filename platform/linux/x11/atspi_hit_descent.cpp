@@ -157,7 +157,8 @@ std::optional<Descent> descend(const Call& c, const Ref& application, const XWin
   const Learnt::Shape shape{window.client, window.x,     window.y,       window.width,
                             window.height, window.title, application.bus};
   auto known = learnt.frames.find(shape);
-  if (known == learnt.frames.end()) {
+  const bool learntFrame = known != learnt.frames.end();
+  if (!learntFrame) {
     const auto found = frameOf(c, application, window, coordinates);
     if (!found) {
       // Gone from the bus, or started again under the same process: asked anew next time.
@@ -191,8 +192,14 @@ std::optional<Descent> descend(const Call& c, const Ref& application, const XWin
     if (learnt.chains.size() >= chainsKept) learnt.chains.clear();
     learnt.chains[frame] = std::move(ahead.asked);
   }
-  // A frame that answers nothing at all may be gone: it is looked for again next time.
-  if (reached.depth == 0 && !c.expired()) learnt.frames.erase(shape);
+  // A learnt frame that answers nothing at all may be gone with its application: both are
+  // looked for again.
+  if (reached.depth == 0 && !c.expired() && learntFrame) {
+    learnt.frames.erase(shape);
+    learnt.chains.erase(frame);
+    learnt.applications.erase(window.pid);
+    return std::nullopt;
+  }
   return Descent{frame, std::move(reached.ref)};
 }
 
