@@ -325,7 +325,7 @@ struct Manager {
 
 const std::vector<Manager> managers{
     {"caja", "icon view", {"--no-desktop"}},
-    {"caja", "list view", {"--no-desktop"}, {}, {"ctrl+2"}, true},
+    {"caja", "list view", {"--no-desktop"}, {}, {"ctrl+2"}},
     {"thunar", "list view", {}, {}, {"ctrl+2"}, true},
     {"dolphin", "details view", {"--new-window"}, {}, {"ctrl+3"}, true, 1200},
     // GTK 4 draws through GL, which an X server without a GPU does in software.
