@@ -1,12 +1,16 @@
-// The road from a pause over a folder in Caja to the program's first card on the screen, and
-// what the program costs while the pointer merely moves and while nothing happens, on an X
-// session, a session bus and an accessibility bus of its own. Skips, saying why, where any of
-// them or Caja cannot start. Figures are medians; the first road of a run is given apart, as it
-// pays for what the program loads once.
+// The road from a pause over a folder in each served file manager (Caja in its icon and list
+// views, Thunar and Dolphin in theirs, the Nautilus grid) to the program's first card on the
+// screen, the hit lookup at that pause with the bus calls it makes, and what the program costs
+// while the pointer merely moves and while nothing happens, on an X session, a session bus and
+// an accessibility bus of its own. Skips, saying why, where any of them cannot start; a file
+// manager that is not installed is passed over (X_ROAD_MANAGERS="thunar dolphin" picks some).
+// Figures are medians; the first road over a file manager is given apart, as it pays for what
+// the program learns of its window once.
 #include "filing/listing.h"
 #include "finder/finder_hit.h"
 #include "finder/finder_probe.h"
 #include "platform/linux/x11/accessibility_switch.h"
+#include "platform/linux/x11/atspi_calls.h"
 #include "platform/linux/x11/atspi_element_tree.h"
 #include "platform/linux/x11/x_connection.h"
 #include "platform/linux/x11/x_desktop.h"
@@ -31,9 +35,11 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tallowmere::bench {
@@ -274,10 +280,12 @@ private:
 };
 
 // A point inside each of the wanted items of the window, found as the program finds them:
-// through the accessibility tree, by the location each element under a point stands for.
+// through the accessibility tree, by the location each element under a point stands for. The
+// middle of a line's run of hits, or its start where a row is dragged by its name.
 std::map<std::string, std::pair<int, int>> items(ElementTree& tree,
                                                  const testing::ShownWindow& window,
-                                                 const std::vector<std::string>& wanted) {
+                                                 const std::vector<std::string>& wanted,
+                                                 bool first) {
   constexpr int step = 16;
   std::map<std::string, std::pair<int, int>> found;
   const Element whole = tree.systemWide();
@@ -296,9 +304,56 @@ std::map<std::string, std::pair<int, int>> items(ElementTree& tree,
       if (!fresh && run->second.second == x - step) run->second.second = x;
     }
     for (const auto& [path, run] : runs)
-      found[path] = {(run.first + run.second) / 2, y};
+      found[path] = {first ? run.first + 4 : (run.first + run.second) / 2, y};
   }
   return found;
+}
+
+// A file manager in one of its views, as the road drives it.
+struct Manager {
+  const char* program;
+  const char* view;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment = {};
+  // Keys pressed in its window first, to switch to the view.
+  std::vector<std::string> keys = {};
+  // A row is dragged by its name: a press beside it starts a selection.
+  bool pressOnName = false;
+  // The window's width, so that its path buttons show the whole path (0: as it opens).
+  int width = 0;
+};
+
+const std::vector<Manager> managers{
+    {"caja", "icon view", {"--no-desktop"}},
+    {"caja", "list view", {"--no-desktop"}, {}, {"ctrl+2"}},
+    {"thunar", "list view", {}, {}, {"ctrl+2"}, true},
+    {"dolphin", "details view", {"--new-window"}, {}, {"ctrl+3"}, true, 1200},
+    // GTK 4 draws through GL, which an X server without a GPU does in software.
+    {"nautilus", "grid view", {"--new-window"}, {"GSK_RENDERER=cairo"}},
+};
+
+// The bus calls that the element tree makes, by method, while a count runs.
+struct CallCount {
+  std::mutex mutex;
+  std::map<std::string, std::pair<long, double>> byMethod; // calls, seconds
+  long total = 0;
+};
+CallCount calls;
+
+void countCall(const char* interface, const char* method, double seconds) {
+  const std::lock_guard lock(calls.mutex);
+  std::string_view named = interface;
+  named = named.substr(named.rfind('.') + 1);
+  auto& [count, spent] = calls.byMethod[std::string(named) + "." + method];
+  ++count;
+  spent += seconds;
+  ++calls.total;
+}
+
+void resetCalls() {
+  const std::lock_guard lock(calls.mutex);
+  calls.byMethod.clear();
+  calls.total = 0;
 }
 
 int skip(const std::string& why) {
@@ -324,12 +379,240 @@ Cost costWhile(pid_t pid, const std::function<void()>& during) {
           static_cast<double>(switches(pid) - woke) / span};
 }
 
+std::string output(const std::vector<std::string>& argv) {
+  std::vector<std::string> resolved = argv;
+  resolved.front() = which(argv.front()).value_or(argv.front());
+  return testing::capture(resolved).value_or("");
+}
+
+// What one file manager's roads measured, each a median of the roads after the first.
+struct Figures {
+  std::vector<double> total, created, lookups, listings, callsPerLookup;
+  std::optional<double> first;      // the first road's pause end to card mapped
+  std::optional<double> coldLookup; // the first lookup of a fresh tree on the window
+  long coldCalls = 0;
+  std::map<std::string, std::pair<long, double>> byMethod; // over the warm lookups
+  int missed = 0, early = 0;
+  std::string log;
+};
+
+struct Session {
+  std::vector<std::string> environment;
+  std::string busAddress;
+  std::string practice;
+  Watches& watches;
+  Witness& witness;
+  XDesktop& desktop;
+  PosixFileSystem& fs;
+};
+
+// The roads over one file manager: a drag from Sample.txt to a pause over Clients, the card
+// mapped, and the hit lookup the probe makes there, done again here while the drag is held.
+std::optional<Figures> roadsOver(Session& session, const Manager& manager, std::string& whyNot) {
+  const auto program = which(manager.program);
+  if (!program) {
+    whyNot = std::string(manager.program) + " is not installed";
+    return std::nullopt;
+  }
+  std::vector<std::string> argv{*program};
+  argv.insert(argv.end(), manager.arguments.begin(), manager.arguments.end());
+  argv.push_back(session.practice);
+  std::vector<std::string> environment = session.environment;
+  environment.insert(environment.end(), manager.environment.begin(), manager.environment.end());
+  const auto fileManager = Child::spawn(argv, environment);
+  if (!fileManager) {
+    whyNot = std::string(manager.program) + " cannot start";
+    return std::nullopt;
+  }
+  std::vector<testing::ShownWindow> shown;
+  session.watches.waitUntil(
+      [&] {
+        shown = testing::shownWindows({"--name", "^practice($| )"});
+        return !shown.empty() || fileManager->ended();
+      },
+      20);
+  if (shown.empty()) {
+    whyNot = std::string(manager.program) + " did not show a window on the practice folder";
+    return std::nullopt;
+  }
+  testing::ShownWindow window = shown.front();
+  if (!manager.keys.empty() || manager.width > 0) {
+    const auto id = output({"xdotool", "search", "--name", "^practice($| )"});
+    const std::string first = id.substr(0, id.find('\n'));
+    if (manager.width > 0) {
+      xdotool({"windowsize", "--sync", first, std::to_string(manager.width),
+               std::to_string(window.height)});
+      session.watches.waitUntil(
+          [&] {
+            shown = testing::shownWindows({"--name", "^practice($| )"});
+            return !shown.empty() && shown.front().width == manager.width;
+          },
+          10);
+      if (!shown.empty()) window = shown.front();
+    }
+    xdotool({"windowactivate", "--sync", first});
+    for (const auto& key : manager.keys)
+      xdotool({"key", key});
+  }
+
+  const std::string practice = session.practice;
+  std::map<std::string, std::pair<int, int>> found;
+  {
+    AtspiElementTree scan({}, session.busAddress);
+    session.watches.waitUntil(
+        [&] {
+          found = items(scan, window, {practice + "/Sample.txt", practice + "/Clients"},
+                        manager.pressOnName);
+          return found.size() == 2;
+        },
+        60);
+  }
+  if (found.size() != 2) {
+    whyNot = std::string(manager.program) + "'s items were not found through the accessibility bus";
+    return std::nullopt;
+  }
+  const auto sample = found.at(practice + "/Sample.txt");
+  const auto clients = found.at(practice + "/Clients");
+  const std::pair<int, int> outside{window.x + window.width + 40 < 1280 ? 1270 : 10,
+                                    window.y + window.height + 40 < 1024 ? 1014 : 40};
+
+  // The bench's own tree, fresh as the program's is at its first pause on a window.
+  AtspiElementTree tree({}, session.busAddress);
+  Witness& witness = session.witness;
+  XDesktop& desktop = session.desktop;
+  Figures figures;
+  std::ostringstream log;
+  for (int attempt = 0; attempt < roads; ++attempt) {
+    if (!moveTo(sample) || !xdotool({"mousedown", "1"})) {
+      whyNot = "xdotool cannot drag";
+      return std::nullopt;
+    }
+    // Absolute moves warp the pointer, which makes no raw event: the last moves, the last of
+    // which starts the pause, are relative, as a mouse's are, each longer than the pause's
+    // radius and a few milliseconds apart, so that no pause comes before.
+    const std::pair<int, int> near{clients.first - approach * approachSteps, clients.second};
+    for (int step = 1; step <= 24; ++step) {
+      if (!moveTo({sample.first + (near.first - sample.first) * step / 24,
+                   sample.second + (near.second - sample.second) * step / 24})) {
+        whyNot = "xdotool cannot move the pointer";
+        return std::nullopt;
+      }
+    }
+    for (int step = 0; step < approachSteps; ++step) {
+      witness.nudge(approach, 0);
+      witness.pump(0.004);
+    }
+    const double deadline = now() + 5;
+    while (witness.shown.empty() && now() < deadline)
+      witness.pump(0.05);
+    if (witness.shown.empty()) {
+      ++figures.missed;
+      log << " none";
+    } else if (witness.shown.begin()->second.created < witness.lastMotion) {
+      // A pause on the way, where the machine held the tools up.
+      ++figures.early;
+      log << " early";
+    } else {
+      const Witness::Card card = witness.shown.begin()->second;
+      const double pause = witness.lastMotion + FinderProbe::fastPause;
+      (attempt == 0 ? figures.first.emplace() : figures.total.emplace_back()) = card.mapped - pause;
+      log << ' ' << static_cast<int>((card.mapped - pause) * 1000);
+      if (attempt > 0) figures.created.push_back(card.created - pause);
+    }
+    // The probe's lookup, while the drag is held over the folder.
+    const Point at = desktop.pointer();
+    const auto front = desktop.frontmost();
+    const auto screens = desktop.screens();
+    if (front && !screens.empty()) {
+      resetCalls();
+      const double looked = now();
+      const auto answer = FinderHit::resolve(tree, session.fs, front->pid,
+                                             accessibilityPoint(at, screens.front().frame));
+      const double took = now() - looked;
+      long made = 0;
+      {
+        const std::lock_guard lock(calls.mutex);
+        made = calls.total;
+        if (attempt > 0)
+          for (const auto& [method, tally] : calls.byMethod) {
+            figures.byMethod[method].first += tally.first;
+            figures.byMethod[method].second += tally.second;
+          }
+      }
+      if (attempt == 0) {
+        figures.coldLookup = took;
+        figures.coldCalls = made;
+      } else {
+        figures.lookups.push_back(took);
+        figures.callsPerLookup.push_back(static_cast<double>(made));
+      }
+      if (!answer.folder) log << "(" << answer.message << ")";
+      if (answer.folder && attempt > 0) {
+        const double listed = now();
+        try {
+          Listing::read(session.fs, *answer.folder);
+          figures.listings.push_back(now() - listed);
+        } catch (const std::exception&) {
+        }
+      }
+    }
+    // Let go outside every window: the drag is refused, and the cards close.
+    moveTo(outside);
+    xdotool({"mouseup", "1"});
+    const double closing = now() + 5;
+    while (!witness.shown.empty() && now() < closing)
+      witness.pump(0.05);
+  }
+  // The same lookup with no drag under way, which tells a view that reads otherwise in a drag.
+  if (moveTo(clients)) {
+    const auto front = desktop.frontmost();
+    const auto screens = desktop.screens();
+    if (front && !screens.empty()) {
+      const auto answer =
+          FinderHit::resolve(tree, session.fs, front->pid,
+                             accessibilityPoint(desktop.pointer(), screens.front().frame));
+      log << "; with no drag: " << answer.message;
+    }
+  }
+  figures.log = log.str();
+  return figures;
+}
+
+void report(const Manager& manager, const Figures& figures) {
+  std::cout << "x_road_bench: " << manager.program << " (" << manager.view << "), " << roads
+            << " roads";
+  if (figures.missed) std::cout << " (" << figures.missed << " opened no card)";
+  if (figures.early)
+    std::cout << " (" << figures.early << " opened at a pause on the way, left out)";
+  std::cout << "\n  pause end to the first card mapped, median: " << ms(median(figures.total));
+  if (figures.first) std::cout << " (the first road: " << ms(*figures.first) << ")";
+  std::cout << "\n    pause end to the card's window created: " << ms(median(figures.created))
+            << "\n  the hit lookup (FinderHit::resolve over AT-SPI), median: "
+            << ms(median(figures.lookups)) << ", " << median(figures.callsPerLookup)
+            << " bus calls";
+  if (figures.coldLookup)
+    std::cout << " (a fresh tree's first: " << ms(*figures.coldLookup) << ", " << figures.coldCalls
+              << " calls)";
+  std::cout << "\n    the calls of the lookups after the first, per lookup:";
+  const double lookups = std::max<double>(1, static_cast<double>(figures.lookups.size()));
+  std::vector<std::pair<std::string, std::pair<long, double>>> methods(figures.byMethod.begin(),
+                                                                       figures.byMethod.end());
+  std::sort(methods.begin(), methods.end(),
+            [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+  for (const auto& [method, tally] : methods) {
+    char line[160];
+    std::snprintf(line, sizeof line, "\n      %-40s %5.1f calls %7.2f ms", method.c_str(),
+                  static_cast<double>(tally.first) / lookups, tally.second / lookups * 1000);
+    std::cout << line;
+  }
+  std::cout << "\n  the listing of the folder: " << ms(median(figures.listings))
+            << "\n  each road, ms beyond the pause:" << figures.log << std::endl;
+}
+
 int road() {
   std::string whyNot;
   const auto session = testing::XSession::start(whyNot);
   if (!session) return skip(whyNot);
-  const auto caja = which("caja");
-  if (!caja) return skip("caja is not installed (scripts/bootstrap installs it)");
 
   testing::TemporaryFolder folder;
   for (const char* name : {"home", "config/tallowmere", "data", "cache", "runtime"})
@@ -349,37 +632,28 @@ int road() {
   accessibility.enable();
   if (!watches.waitUntil([&] { return accessibility.enabled(); }, 5))
     return skip("the accessibility bus cannot start here (at-spi2-core is not installed)");
+  // Qt asks the registry to take its application once, at its start: the registry answers
+  // first, as in a session that started it long before.
+  const std::string reply =
+      output({"gdbus", "call", "--address", bus.address(), "--dest", "org.a11y.Bus",
+              "--object-path", "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"});
+  const auto from = reply.find("('"), to = reply.rfind("',)");
+  if (from == std::string::npos || to == std::string::npos || to <= from)
+    return skip("the accessibility bus has no address");
+  const std::string accessibilityBus = reply.substr(from + 2, to - from - 2);
+  watches.waitUntil(
+      [&] {
+        return run({"gdbus", "call", "--address", accessibilityBus, "--dest",
+                    "org.a11y.atspi.Registry", "--object-path", "/org/a11y/atspi/accessible/root",
+                    "--method", "org.a11y.atspi.Accessible.GetChildren"});
+      },
+      10);
 
   const std::string practice = folder / "practice";
   for (const char* name : {"Clients/Juniper Studio/2026/Invoices", "Clients/Archive",
                            "Clients/Northwind", "Sample Folder"})
     testing::makeFolders(practice + "/" + name);
   testing::writeFile(practice + "/Sample.txt", "Disposable drag test");
-  const auto fileManager = Child::spawn({*caja, "--no-desktop", practice}, environment);
-  if (!fileManager) return skip("caja cannot start");
-  std::vector<testing::ShownWindow> shown;
-  watches.waitUntil(
-      [&] {
-        shown = testing::shownWindows({"--name", "^practice$"});
-        return !shown.empty() || fileManager->ended();
-      },
-      20);
-  if (shown.empty()) return skip("caja did not show a window on the practice folder");
-
-  AtspiElementTree tree({}, bus.address());
-  std::map<std::string, std::pair<int, int>> found;
-  watches.waitUntil(
-      [&] {
-        found = items(tree, shown.front(), {practice + "/Sample.txt", practice + "/Clients"});
-        return found.size() == 2;
-      },
-      60);
-  if (found.size() != 2) return skip("caja's items were not found through the accessibility bus");
-  const auto sample = found.at(practice + "/Sample.txt");
-  const auto clients = found.at(practice + "/Clients");
-  const testing::ShownWindow& window = shown.front();
-  const std::pair<int, int> outside{window.x + window.width + 40 < 1280 ? 1270 : 10,
-                                    window.y + window.height + 40 < 1024 ? 1014 : 40};
 
   std::ofstream(folder / "config/tallowmere/settings") << "setupComplete=true\n";
   std::vector<std::string> programEnvironment = environment;
@@ -394,94 +668,24 @@ int road() {
   XDesktop desktop(watches.hook(), "", bus.address());
   PosixFileSystem fs;
   Witness witness;
-  // Beside the road's parts as the server sees them, what the probe asks the desktop at the end
-  // of a pause, and the hit test on its queue, done here while the drag is held.
-  std::vector<double> total, created, managed, mapped, reads, lookups, listings;
-  std::optional<double> first;
-  int missed = 0, early = 0;
-  std::ostringstream log;
-  for (int attempt = 0; attempt < roads; ++attempt) {
-    if (!moveTo(sample) || !xdotool({"mousedown", "1"})) return skip("xdotool cannot drag");
-    // Absolute moves warp the pointer, which makes no raw event: the last moves, the last of
-    // which starts the pause, are relative, as a mouse's are, each longer than the pause's
-    // radius and a few milliseconds apart, so that no pause comes before.
-    const std::pair<int, int> near{clients.first - approach * approachSteps, clients.second};
-    for (int step = 1; step <= 24; ++step) {
-      if (!moveTo({sample.first + (near.first - sample.first) * step / 24,
-                   sample.second + (near.second - sample.second) * step / 24}))
-        return skip("xdotool cannot move the pointer");
+  atspi::observeCalls(countCall);
+  Session roadSession{environment, bus.address(), practice, watches, witness, desktop, fs};
+  std::cout << "x_road_bench: a pause of " << ms(FinderProbe::fastPause)
+            << " over a folder; figures beyond its end\n";
+  std::string only;
+  if (const char* chosen = std::getenv("X_ROAD_MANAGERS")) only = chosen;
+  for (const auto& manager : managers) {
+    if (!only.empty() && only.find(manager.program) == std::string::npos) continue;
+    std::string why;
+    const auto figures = roadsOver(roadSession, manager, why);
+    if (!figures) {
+      std::cout << "x_road_bench: " << manager.program << " (" << manager.view
+                << "): skipped: " << why << '\n';
+      continue;
     }
-    for (int step = 0; step < approachSteps; ++step) {
-      witness.nudge(approach, 0);
-      witness.pump(0.004);
-    }
-    const double deadline = now() + 5;
-    while (witness.shown.empty() && now() < deadline)
-      witness.pump(0.05);
-    if (witness.shown.empty()) {
-      ++missed;
-      log << " none";
-    } else if (witness.shown.begin()->second.created < witness.lastMotion) {
-      // A pause on the way, where the machine held the tools up.
-      ++early;
-      log << " early";
-    } else {
-      const Witness::Card card = witness.shown.begin()->second;
-      const double pause = witness.lastMotion + FinderProbe::fastPause;
-      (attempt == 0 ? first.emplace() : total.emplace_back()) = card.mapped - pause;
-      log << ' ' << static_cast<int>((card.mapped - pause) * 1000);
-      if (attempt > 0) {
-        created.push_back(card.created - pause);
-        managed.push_back(card.managed - card.created);
-        mapped.push_back(card.mapped - card.managed);
-      }
-      // The probe's own questions, while the drag is held over the folder.
-      const double asked = now();
-      desktop.pressedButtons();
-      const Point at = desktop.pointer();
-      const auto front = desktop.frontmost();
-      const auto screens = desktop.screens();
-      desktop.dragTypes();
-      reads.push_back(now() - asked);
-      if (front && !screens.empty()) {
-        const double looked = now();
-        const auto answer =
-            FinderHit::resolve(tree, fs, front->pid, accessibilityPoint(at, screens.front().frame));
-        lookups.push_back(now() - looked);
-        if (answer.folder) {
-          const double listed = now();
-          try {
-            Listing::read(fs, *answer.folder);
-            listings.push_back(now() - listed);
-          } catch (const std::exception&) {
-          }
-        }
-      }
-    }
-    // Let go outside every window: the drag is refused, and the cards close.
-    moveTo(outside);
-    xdotool({"mouseup", "1"});
-    const double closing = now() + 5;
-    while (!witness.shown.empty() && now() < closing)
-      witness.pump(0.05);
+    report(manager, *figures);
   }
-
-  std::cout << "x_road_bench: pause over Caja's folder to the first card mapped, " << roads
-            << " roads";
-  if (missed) std::cout << " (" << missed << " opened no card)";
-  if (early) std::cout << " (" << early << " opened at a pause on the way, left out)";
-  std::cout << "\n  beyond the " << ms(FinderProbe::fastPause)
-            << " pause, median: " << ms(median(total));
-  if (first) std::cout << " (the first road: " << ms(*first) << ")";
-  std::cout << "\n    pause end to the card's window created: " << ms(median(created))
-
-            << "\n    created to taken by the window manager (the toolkit, then the manager): "
-            << ms(median(managed))
-            << "\n    taken by the window manager to mapped: " << ms(median(mapped))
-            << "\n    the probe's desktop reads at the pause: " << ms(median(reads))
-            << "\n    the hit lookup (FinderHit::resolve over AT-SPI): " << ms(median(lookups))
-            << "\n    the listing of the folder: " << ms(median(listings))
-            << "\n  each road, ms beyond the pause:" << log.str() << '\n';
+  atspi::observeCalls(nullptr);
 
   // A pointer that wanders with no button held, as a hand does all day; then nothing at all.
   if (!moveTo({300, 300})) return skip("xdotool cannot move the pointer");

@@ -24,7 +24,8 @@ std::shared_ptr<FinderProbe> FinderProbe::create(Loop& loop, Desktop& desktop, E
 }
 
 FinderProbe::FinderProbe(Key, Loop& loop, Desktop& desktop, ElementTree& tree, FileSystem& fs)
-    : loop_(loop), desktop_(desktop), tree_(tree), fs_(fs), worker_(loop.serial(workerLabel)) {}
+    : loop_(loop), desktop_(desktop), tree_(tree), fs_(fs), worker_(loop.serial(workerLabel)),
+      warmer_(loop.serial(warmerLabel)) {}
 
 FinderProbe::~FinderProbe() {
   for (const auto& timer : {tracking_, rest_, follow_})
@@ -94,6 +95,7 @@ void FinderProbe::handle(MouseEvent event) {
   }
   gesture_ = next(gesture_, Step::press);
   if (event == MouseEvent::leftDragged) {
+    if (gesture_ == Gesture::pressed) warm();
     gesture_ = next(gesture_, Step::drag);
     follow();
   }
@@ -152,6 +154,7 @@ void FinderProbe::look() {
   const Point p = desktop_.pointer();
   if (gesture_ == Gesture::pressed) {
     if (distance(origin_, p) <= dragDistance) return;
+    warm();
     gesture_ = next(gesture_, Step::drag);
   }
   const double now = loop_.uptime();
@@ -186,6 +189,20 @@ void FinderProbe::look() {
     return;
   }
   inspect(p, application->pid, screens.front().frame);
+}
+
+// What the tree learns of the window where the drag began (its application, its frame, the
+// folder of the pane) it need not learn again at the first pause, which then answers sooner.
+void FinderProbe::warm() {
+  if (isOccupied()) return;
+  const auto application = desktop_.frontmost();
+  if (!application || !isServed(application->identifier)) return;
+  const auto screens = desktop_.screens();
+  if (screens.empty()) return;
+  const Point at = accessibilityPoint(origin_, screens.front().frame);
+  warmer_->async([&tree = tree_, &fs = fs_, pid = application->pid, at] {
+    FinderHit::resolve(tree, fs, pid, at);
+  });
 }
 
 void FinderProbe::inspect(Point p, std::int32_t pid, const Rect& primaryFrame) {

@@ -39,6 +39,8 @@ class FinderProbe : public std::enable_shared_from_this<FinderProbe> {
 
 public:
   static constexpr const char* workerLabel = "local.tallowmere.finder-hit";
+  // Where the tree learns the dragged-from window as a drag sets out; its answers are dropped.
+  static constexpr const char* warmerLabel = "local.tallowmere.finder-warm";
   static constexpr double trackingPeriod = 0.032;
   // The shortest time between two looks at the pointer for the monitor's drag events.
   static constexpr double followPeriod = 0.008;
@@ -92,6 +94,7 @@ private:
   // The rest timer, for the moment the current pause is long enough.
   void armRest();
   void stopRest();
+  void warm();
   void inspect(Point p, std::int32_t pid, const Rect& primaryFrame);
   void deliver(const FinderHit::Result& answer, std::int32_t pid, Point p);
   bool isOccupied();
@@ -128,6 +131,7 @@ private:
     std::optional<std::int64_t> noFile, notServed, unreadableView;
   } told_;
   const std::shared_ptr<Queue> worker_;
+  const std::shared_ptr<Queue> warmer_;
 
 public:
   // The controller's slots, each called on the main thread through a copy, so that a slot may

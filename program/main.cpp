@@ -3,7 +3,9 @@
 // request to it and ends.
 #include "app/app.h"
 #include "app/command_line.h"
+#include "finder/served.h"
 #include "platform/linux/bus_launch_channel.h"
+#include "platform/linux/file_manager_processes.h"
 #include "platform/linux/untrusted_element_tree.h"
 #include "platform/linux/x11/atspi_element_tree.h"
 #include "platform/linux/x11/x_desktop.h"
@@ -58,6 +60,10 @@ int main(int argc, char** argv) {
   // Before the loop, whose end waits for the queue work that still uses them. The home folder
   // that the filing engine refuses is the one that a location's "~" means.
   QtServices services;
+  std::vector<FileManagerProcess> served;
+  for (const auto& manager : fileManagers)
+    if (manager.served) served.push_back({std::string(manager.name), std::string(manager.process)});
+  services.readFileManagers(served);
   PosixFileSystem fs(services.homeFolder());
   QtLoop loop;
   // Other applications can be watched only on X11; elsewhere the program shows its cards and

@@ -87,14 +87,28 @@ bool lacks(const std::string& environment, std::string_view setting) {
 
 } // namespace
 
-const FileManagerKind* fileManagerNamed(std::string_view name) {
-  for (const auto& kind : fileManagerKinds) {
+std::vector<FileManagerKind> fileManagerKinds(const std::vector<FileManagerProcess>& processes) {
+  std::vector<FileManagerKind> kinds;
+  for (const auto& process : processes) {
+    FileManagerKind kind{process.command, process.name};
+    kind.quits =
+        process.command == "caja" || process.command == "nautilus" || process.command == "thunar";
+    if (process.command == "pcmanfm") kind.setting = "GTK_MODULES=gail:atk-bridge";
+    kinds.push_back(std::move(kind));
+  }
+  return kinds;
+}
+
+const FileManagerKind* fileManagerNamed(const std::vector<FileManagerKind>& kinds,
+                                        std::string_view name) {
+  for (const auto& kind : kinds) {
     if (kind.name == name) return &kind;
   }
   return nullptr;
 }
 
-std::vector<RunningFileManager> runningFileManagers(const std::string& root, unsigned uid) {
+std::vector<RunningFileManager> runningFileManagers(const std::vector<FileManagerKind>& kinds,
+                                                    const std::string& root, unsigned uid) {
   std::vector<RunningFileManager> running;
   DIR* folder = ::opendir(root.c_str());
   if (folder == nullptr) return running;
@@ -107,9 +121,9 @@ std::vector<RunningFileManager> runningFileManagers(const std::string& root, uns
     auto comm = readProcFile(process + "/comm");
     if (!comm) continue;
     if (comm->ends_with('\n')) comm->pop_back();
-    const auto kind = std::find_if(fileManagerKinds.begin(), fileManagerKinds.end(),
-                                   [&](const auto& k) { return k.command == *comm; });
-    if (kind == fileManagerKinds.end()) continue;
+    const auto kind =
+        std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.command == *comm; });
+    if (kind == kinds.end()) continue;
     const auto status = readProcFile(process + "/status");
     if (!status || !ownedBy(*status, uid)) continue;
     RunningFileManager manager{pid, &*kind, false};
@@ -126,10 +140,11 @@ std::vector<RunningFileManager> runningFileManagers(const std::string& root, uns
 }
 
 std::vector<UnreadableFileManager>
-withoutTree(const std::vector<RunningFileManager>& running,
+withoutTree(const std::vector<FileManagerKind>& kinds,
+            const std::vector<RunningFileManager>& running,
             const std::optional<std::set<std::int32_t>>& registered) {
   std::vector<UnreadableFileManager> unreadable;
-  for (const auto& kind : fileManagerKinds) {
+  for (const auto& kind : kinds) {
     bool hidden = false;
     bool lacking = false;
     for (const auto& manager : running) {
@@ -140,8 +155,7 @@ withoutTree(const std::vector<RunningFileManager>& running,
       lacking = lacking || manager.lacksSetting;
     }
     if (!hidden) continue;
-    unreadable.push_back(
-        {std::string(kind.name), kind.quits, lacking ? std::string(kind.setting) : std::string()});
+    unreadable.push_back({kind.name, kind.quits, lacking ? kind.setting : std::string()});
   }
   return unreadable;
 }

@@ -190,9 +190,9 @@ bool LinuxServices::openSettings(SettingsPage page) {
 }
 
 std::vector<UnreadableFileManager> LinuxServices::unreadableFileManagers() {
-  const auto running = runningFileManagers("/proc", ::getuid());
+  const auto running = runningFileManagers(fileManagers_, "/proc", ::getuid());
   if (running.empty()) return {};
-  return withoutTree(running, accessibilityApplications());
+  return withoutTree(fileManagers_, running, accessibilityApplications());
 }
 
 std::vector<std::string> LinuxServices::foldersInFileManagers() {
@@ -200,12 +200,12 @@ std::vector<std::string> LinuxServices::foldersInFileManagers() {
 }
 
 bool LinuxServices::restartFileManager(const std::string& name) {
-  const FileManagerKind* kind = fileManagerNamed(name);
+  const FileManagerKind* kind = fileManagerNamed(fileManagers_, name);
   if (kind == nullptr || !kind->quits) return false;
   const auto program = findOnPath(kind->command, searchPath());
   if (!program) return false;
   std::vector<std::int32_t> quitting;
-  for (const auto& manager : runningFileManagers("/proc", ::getuid())) {
+  for (const auto& manager : runningFileManagers(fileManagers_, "/proc", ::getuid())) {
     if (manager.kind == kind) quitting.push_back(manager.pid);
   }
   runTool(*program, {"-q"});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/file_manager_processes.h"
 #include "platform/linux/settings_file.h"
 #include "platform/services.h"
 
@@ -7,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tallowmere {
 
@@ -88,8 +90,13 @@ public:
   // is on $PATH; no folder page, since the folders' own permissions decide.
   bool hasSettings(SettingsPage page) override;
   bool openSettings(SettingsPage page) override;
-  // Caja, Nautilus and PCManFM processes of this user (/proc) whose process has no
-  // application on the accessibility bus.
+  // The file managers that the program reads, whose processes the two calls below look for;
+  // none until told. Told once, before any of those calls.
+  void readFileManagers(const std::vector<FileManagerProcess>& processes) {
+    fileManagers_ = fileManagerKinds(processes);
+  }
+  // The processes of this user (/proc) of those file managers that have no application on the
+  // accessibility bus.
   std::vector<UnreadableFileManager> unreadableFileManagers() override;
   // "{program} -q" from $PATH, a wait of up to five seconds for the user's processes of it to
   // end, and the program started again.
@@ -120,6 +127,7 @@ private:
   Environment environment_;
   std::string executable_; // empty: read /proc/self/exe
   SettingsFile settings_;
+  std::vector<FileManagerKind> fileManagers_;
   // Whether a refused user-dirs.dirs file was told of.
   std::atomic<bool> userDirsRefused_{false};
   // Whether a refused state file was told of.

@@ -433,9 +433,37 @@ TEST(Probe, AGoneProbeLeavesNothingBehind) {
   w.probe = nullptr;
   EXPECT_EQ(w.desktop.monitors(), 0u);
   EXPECT_EQ(w.loop.timers(), 0u);
-  EXPECT_EQ(w.loop.drain(), 1u); // the hit test still runs; its answer finds no one
+  // The hit test and the warm-up at the drag's start still run; the answer finds no one.
+  EXPECT_EQ(w.loop.drain(), 2u);
   w.loop.advance(1.0);
   EXPECT_TRUE(w.statuses.empty());
+}
+
+// A drag that sets out from a served file manager lets the tree learn its window, on a queue
+// of its own and once a gesture, whose answer opens and tells nothing; another application's
+// drag, or one while the controller is occupied, asks nothing.
+TEST(Probe, ADragSetsOutByLettingTheTreeLearnTheWindow) {
+  World w;
+  w.desktop.drag(start);
+  EXPECT_EQ(w.loop.submitted(FinderProbe::warmerLabel), 1u);
+  w.loop.drain();
+  EXPECT_TRUE(w.statuses.empty());
+  EXPECT_TRUE(w.opens.empty());
+  w.loop.advance(0.16);
+  w.loop.drain();
+  EXPECT_EQ(w.loop.submitted(FinderProbe::warmerLabel), 1u) << "once a gesture";
+  EXPECT_EQ(w.statuses, std::vector<std::string>{detected});
+  EXPECT_EQ(w.opens.size(), 1u);
+
+  World other;
+  other.desktop.setFrontmost(Application{"org.example.Editor", 77});
+  other.desktop.drag(start);
+  EXPECT_EQ(other.loop.submitted(FinderProbe::warmerLabel), 0u);
+
+  World busy;
+  busy.busy = true;
+  busy.desktop.drag(start);
+  EXPECT_EQ(busy.loop.submitted(FinderProbe::warmerLabel), 0u);
 }
 
 TEST(Probe, KeepsFollowingWhileAMenuIsTracked) {

@@ -149,6 +149,23 @@ protected:
   FakeNode icon(const std::string& path, const std::string& name, int x, int y) const {
     return node(path, iconRole, name, {}, box(x, y, 60, 60), {}, {showing});
   }
+  // A view of icons inside a notebook whose hit test stops, as Caja's; its folder in the bar's
+  // entry.
+  std::vector<FakeNode> cajaLike(const std::string& clientsName) const {
+    std::vector<FakeNode> nodes{frame({"bar", "pages"})};
+    for (auto& part : bar("", folder / "practice"))
+      nodes.push_back(part);
+    FakeNode pages =
+        node("pages", pageTabListRole, "", {"page"}, box(150, 50, 450, 350), {}, {showing});
+    pages.answersAtPoint = false;
+    nodes.push_back(pages);
+    nodes.push_back(node("page", pageTabRole, "", {"view"}, std::array{-1, -1, -1, -1}));
+    nodes.push_back(node("view", layeredPaneRole, "Icon View", {"view/clients", "view/sample"},
+                         box(150, 50, 450, 350), {}, {showing}));
+    nodes.push_back(icon("view/clients", clientsName, 160, 60));
+    nodes.push_back(icon("view/sample", "Sample.txt", 260, 60));
+    return nodes;
+  }
 
   // What the hit resolution makes of the point inside the window.
   FinderHit::Result resolve(int x, int y) {
@@ -163,11 +180,24 @@ protected:
     const auto result = resolve(x, y);
     return result.folder ? result.folder->path() : "<none> " + result.message;
   }
+  // The same through one tree that lives from pause to pause, as the program's does.
+  std::string folderAtPause(int x, int y) {
+    if (!kept)
+      kept = std::make_unique<AtspiElementTree>(
+          std::string(), bus->address(), 1,
+          [this] { return std::optional<std::string>(folder / "practice"); },
+          [this] { return std::optional<std::string>(folder.path()); });
+    PosixFileSystem fs;
+    const auto result = FinderHit::resolve(*kept, fs, ::getpid(),
+                                           {double(origin.first + x), double(origin.second + y)});
+    return result.folder ? result.folder->path() : "<none> " + result.message;
+  }
 
   testing::TemporaryFolder folder;
   std::unique_ptr<testing::PrivateBus> bus; // outlives everything that may speak on it
   std::unique_ptr<OurWindow> window;
   std::pair<int, int> origin;
+  std::unique_ptr<AtspiElementTree> kept;
 };
 
 // Caja's icon view: a notebook whose hit test stops, a layered pane of icons named by their
@@ -206,6 +236,47 @@ TEST_F(AtspiTreeTest, IconsStandForTheirItemsInTheFolderOfTheirPanesEntry) {
   EXPECT_TRUE(resolve(50, 60).message.starts_with(message::noFolderURL)) << folderAt(50, 60);
   // Empty space in the view is no item.
   EXPECT_TRUE(resolve(500, 300).message.starts_with(message::noFolderURL));
+}
+
+// What a tree learns of a window at one pause answers the next ones as a fresh tree would,
+// wherever they are in it, with fewer calls of the application.
+TEST_F(AtspiTreeTest, LaterPausesOverAWindowAnswerAsTheFirstWithFewerCalls) {
+  testing::FakeAccessibleApp app(bus->address(), cajaLike("Clients"));
+  ASSERT_TRUE(app.ok());
+
+  const auto callsOf = [&](const auto& pause) {
+    const std::size_t before = app.calls().size();
+    pause();
+    return app.calls().size() - before;
+  };
+  std::string first;
+  const std::size_t firstCalls = callsOf([&] { first = folderAtPause(190, 90); });
+  EXPECT_EQ(first, folder / "practice/Clients");
+  struct Case {
+    int x, y;
+  };
+  for (const Case& at : {Case{290, 90}, Case{500, 300}, Case{190, 90}, Case{20, 20}}) {
+    SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+    EXPECT_EQ(folderAtPause(at.x, at.y), folderAt(at.x, at.y));
+  }
+  std::string again;
+  const std::size_t laterCalls = callsOf([&] { again = folderAtPause(190, 90); });
+  EXPECT_EQ(again, folder / "practice/Clients");
+  EXPECT_LT(laterCalls, firstCalls);
+}
+
+// The application behind a window may leave the bus and come back as another, of the same
+// process: the next pause finds the new one and what it shows.
+TEST_F(AtspiTreeTest, AnApplicationStartedAgainIsFoundAtTheNextPause) {
+  testing::makeFolders(folder / "practice/Northwind");
+  {
+    testing::FakeAccessibleApp app(bus->address(), cajaLike("Clients"));
+    ASSERT_TRUE(app.ok());
+    EXPECT_EQ(folderAtPause(190, 90), folder / "practice/Clients");
+  }
+  testing::FakeAccessibleApp again(bus->address(), cajaLike("Northwind"));
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(folderAtPause(190, 90), folder / "practice/Northwind");
 }
 
 // Each pane of a split window lists its own folder, and a location that is no local folder

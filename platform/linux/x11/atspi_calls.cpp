@@ -3,6 +3,7 @@
 #include "platform/linux/atspi_roles.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tallowmere::atspi {
 namespace {
@@ -27,7 +28,13 @@ std::optional<std::string> textRange(const Call& c, const Ref& ref, std::int32_t
   return std::string(value);
 }
 
+std::atomic<CallObserver> observer{nullptr};
+
 } // namespace
+
+void observeCalls(CallObserver told) {
+  observer = told;
+}
 
 std::optional<Ref> refFrom(GVariant* pair) {
   const gchar* bus = nullptr;
@@ -54,11 +61,15 @@ Variant Call::invoke(GDBusConnection* connection, const std::string& destination
     return nullptr;
   }
   GError* error = nullptr;
+  const CallObserver told = observer;
+  const auto started = told != nullptr ? Clock::now() : Clock::time_point{};
   GVariant* reply = g_dbus_connection_call_sync(
       connection, destination.c_str(), path.c_str(), interface, method, parameters,
       replyType != nullptr ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
       t, nullptr, &error);
   if (error != nullptr) g_error_free(error);
+  if (told != nullptr)
+    told(interface, method, std::chrono::duration<double>(Clock::now() - started).count());
   return Variant(reply);
 }
 
@@ -153,6 +164,59 @@ std::optional<Ref> atPoint(const Call& c, const Ref& ref, int x, int y, std::uin
   if (!reply) return std::nullopt;
   Variant child(g_variant_get_child_value(reply.get(), 0));
   return refFrom(child.get());
+}
+
+std::vector<std::optional<Ref>> atPoints(const Call& c, const std::vector<Ref>& refs, int x, int y,
+                                         std::uint32_t coordinates) {
+  std::vector<std::optional<Ref>> found(refs.size());
+  const int t = limited(c);
+  if (c.bus == nullptr || t == 0 || refs.empty()) return found;
+  struct Pending {
+    std::vector<std::optional<Ref>>* found;
+    std::size_t index;
+    int* left;
+  };
+  int left = static_cast<int>(refs.size());
+  // The replies come to a context of this call's own, run only here, so that no other
+  // thread's loop hears them.
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  const CallObserver told = observer;
+  const auto started = Clock::now();
+  std::vector<Pending> pending(refs.size());
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    pending[i] = {&found, i, &left};
+    g_dbus_connection_call(
+        c.bus, refs[i].bus.c_str(), refs[i].path.c_str(), componentInterface,
+        "GetAccessibleAtPoint", g_variant_new("(iiu)", x, y, coordinates), G_VARIANT_TYPE("((so))"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, t, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* each = static_cast<Pending*>(data);
+          GError* error = nullptr;
+          GVariant* reply =
+              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+          if (error != nullptr) g_error_free(error);
+          if (reply != nullptr) {
+            const Variant owned(reply);
+            Variant child(g_variant_get_child_value(owned.get(), 0));
+            (*each->found)[each->index] = refFrom(child.get());
+          }
+          --*each->left;
+        },
+        &pending[i]);
+  }
+  // Every call ends by its time-out at the latest, each callback then run here.
+  while (left > 0)
+    g_main_context_iteration(context, TRUE);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  if (told != nullptr) {
+    const double each = std::chrono::duration<double>(Clock::now() - started).count() /
+                        static_cast<double>(refs.size());
+    for (std::size_t i = 0; i < refs.size(); ++i)
+      told(componentInterface, "GetAccessibleAtPoint (at once)", each);
+  }
+  return found;
 }
 
 std::optional<std::string> text(const Call& c, const Ref& ref) {

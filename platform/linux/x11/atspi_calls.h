@@ -76,6 +76,11 @@ struct Call {
                  const char* replyType) const;
 };
 
+// Told of each call made, its interface, method and seconds waited, on the calling thread; for
+// measurements, none by default. Set before any request.
+using CallObserver = void (*)(const char* interface, const char* method, double seconds);
+void observeCalls(CallObserver observer);
+
 // A property's value, unwrapped from its variant.
 Variant property(const Call& c, const Ref& ref, const char* interface, const char* name);
 // The role's protocol name (see atspiRoleName); empty for one that nothing here reads.
@@ -91,6 +96,10 @@ inline bool has(std::uint64_t states, unsigned state) {
 }
 std::optional<Box> extents(const Call& c, const Ref& ref, std::uint32_t coordinates);
 std::optional<Ref> atPoint(const Call& c, const Ref& ref, int x, int y, std::uint32_t coordinates);
+// The same of each element, asked all at once: one wait for all the replies, where one after
+// the other waits for each. An entry is none where its call failed or gave the null object.
+std::vector<std::optional<Ref>> atPoints(const Call& c, const std::vector<Ref>& refs, int x, int y,
+                                         std::uint32_t coordinates);
 std::optional<std::string> text(const Call& c, const Ref& ref);
 // A method's reply of one integer.
 std::optional<std::int32_t> integer(const Call& c, const Ref& ref, const char* interface,

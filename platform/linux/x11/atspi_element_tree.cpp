@@ -65,6 +65,7 @@ struct AtspiElementTree::State {
   std::unique_ptr<XConnection> x;
   atspi::BusPids pids;
   atspi::FileViewLocations locations;
+  atspi::Learnt learnt;                      // of the windows the hit descent went through
   unsigned addresses = 0;                    // accessibility buses looked up
   std::pair<unsigned, unsigned> known{0, 0}; // the bus that the pids and locations are of
 
@@ -86,6 +87,7 @@ struct AtspiElementTree::State {
     known = current;
     pids.clear();
     locations.forget();
+    learnt.clear();
   }
 
   // The accessibility bus, whose address the session's launcher gives, else the root window.
@@ -150,10 +152,18 @@ ElementAtPoint AtspiElementTree::elementAt(const Element& systemWide, float x, f
   if (c.bus == nullptr) return {cannotComplete, nullptr};
 
   bool failed = false;
-  const auto app = atspi::application(c, state_->pids, window->pid, failed);
+  const bool known = state_->learnt.applications.contains(window->pid);
+  auto app = atspi::application(c, state_->pids, window->pid, failed, state_->learnt);
   if (failed) return {cannotComplete, nullptr};
   if (!app) return {};
-  auto found = atspi::descend(c, *app, *window, px, py);
+  auto found = atspi::descend(c, *app, *window, px, py, state_->learnt);
+  // The process's application learnt before may have left the bus since: asked again once.
+  if (!found && known && !c.expired()) {
+    app = atspi::application(c, state_->pids, window->pid, failed, state_->learnt);
+    if (failed) return {cannotComplete, nullptr};
+    if (!app) return {};
+    found = atspi::descend(c, *app, *window, px, py, state_->learnt);
+  }
   if (!found) return {};
 
   auto context = std::make_shared<atspi::Window>(atspi::Window{
@@ -269,7 +279,7 @@ std::vector<Url> AtspiElementTree::foldersInWindows(const std::vector<std::strin
     if (known == frames.end()) {
       std::vector<std::pair<Ref, std::string>> named;
       bool failed = false;
-      if (const auto app = atspi::application(c, s.pids, window.pid, failed))
+      if (const auto app = atspi::application(c, s.pids, window.pid, failed, s.learnt))
         for (auto& frame : atspi::children(c, *app, atspi::scanLimit)) {
           std::string title = atspi::name(c, frame);
           named.emplace_back(std::move(frame), std::move(title));

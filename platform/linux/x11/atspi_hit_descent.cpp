@@ -87,21 +87,36 @@ struct Reached {
   int depth = 0;
 };
 
+// The toolkit's hit tests of the last descent, answered ahead for this point: what each
+// element asked gives, while the descent goes the same way.
+struct Ahead {
+  std::map<Ref, std::optional<Ref>> answers;
+  std::vector<Ref> asked; // this descent's, for the next one
+};
+
 // The deepest element that the toolkit's own hit test, or the scan where it stops, reaches.
 // A stack's hidden pages may keep their old places (GTK 4), so every candidate of a scan is
 // followed and the one that leads deepest wins.
 Reached deepest(const Call& c, const Ref& from, int depth, int x, int y, std::uint32_t coordinates,
-                bool windowPlaced, std::set<std::string>& seen) {
+                bool windowPlaced, std::set<std::string>& seen, Ahead& ahead) {
   if (depth >= descentLimit || c.expired()) return {from, depth};
-  const auto next = atPoint(c, from, x, y, coordinates);
+  std::optional<Ref> next;
+  if (const auto known = ahead.answers.find(from); known != ahead.answers.end()) {
+    next = known->second;
+    ahead.answers.erase(known);
+  } else {
+    next = atPoint(c, from, x, y, coordinates);
+  }
+  if (!c.expired()) ahead.asked.push_back(from);
   if (next && next->bus == from.bus && !seen.contains(next->path)) {
     seen.insert(next->path);
-    return deepest(c, *next, depth + 1, x, y, coordinates, windowPlaced, seen);
+    return deepest(c, *next, depth + 1, x, y, coordinates, windowPlaced, seen, ahead);
   }
   Reached best{from, depth};
   for (const auto& candidate : scan(c, from, x, y, coordinates, windowPlaced)) {
     if (!seen.insert(candidate.path).second) continue;
-    Reached reached = deepest(c, candidate, depth + 1, x, y, coordinates, windowPlaced, seen);
+    Reached reached =
+        deepest(c, candidate, depth + 1, x, y, coordinates, windowPlaced, seen, ahead);
     if (reached.depth > best.depth) best = std::move(reached);
   }
   return best;
@@ -109,25 +124,51 @@ Reached deepest(const Call& c, const Ref& from, int depth, int x, int y, std::ui
 
 } // namespace
 
-std::optional<Ref> application(const Call& c, BusPids& pids, std::int32_t pid, bool& failed) {
+std::optional<Ref> application(const Call& c, BusPids& pids, std::int32_t pid, bool& failed,
+                               Learnt& learnt) {
+  if (const auto known = learnt.applications.find(pid); known != learnt.applications.end())
+    return known->second;
   const auto apps = children(c, Ref{registry, rootPath}, 4096);
   if (apps.empty()) {
     failed = true;
     return std::nullopt;
   }
   for (const auto& app : apps) {
-    if (busPid(c, pids, app.bus) == pid) return Ref{app.bus, rootPath};
+    if (busPid(c, pids, app.bus) == pid) {
+      Ref found{app.bus, rootPath};
+      learnt.applications[pid] = found;
+      return found;
+    }
   }
   return std::nullopt;
 }
 
 std::optional<Descent> descend(const Call& c, const Ref& application, const XWindow& window, int px,
-                               int py) {
-  const bool placed = windowPlaced(c, application);
+                               int py, Learnt& learnt) {
+  constexpr std::size_t framesKept = 64;
+  auto knownPlacement = learnt.windowPlaced.find(application.bus);
+  if (knownPlacement == learnt.windowPlaced.end()) {
+    const bool answer = windowPlaced(c, application);
+    if (c.expired()) return std::nullopt; // unanswered is not "no"
+    knownPlacement = learnt.windowPlaced.emplace(application.bus, answer).first;
+  }
+  const bool placed = knownPlacement->second;
   const std::uint32_t coordinates = placed ? windowCoordinates : screenCoordinates;
-  const auto found = frameOf(c, application, window, coordinates);
-  if (!found) return std::nullopt;
-  const auto& [frame, box] = *found;
+  const Learnt::Shape shape{window.client, window.x,     window.y,       window.width,
+                            window.height, window.title, application.bus};
+  auto known = learnt.frames.find(shape);
+  const bool learntFrame = known != learnt.frames.end();
+  if (!learntFrame) {
+    const auto found = frameOf(c, application, window, coordinates);
+    if (!found) {
+      // Gone from the bus, or started again under the same process: asked anew next time.
+      learnt.applications.erase(window.pid);
+      return std::nullopt;
+    }
+    if (learnt.frames.size() >= framesKept) learnt.frames.clear();
+    known = learnt.frames.emplace(shape, *found).first;
+  }
+  const auto [frame, box] = known->second;
   int ax = px, ay = py;
   if (placed) {
     // The window's own coordinates start inside the border that the toolkit draws around it
@@ -139,8 +180,27 @@ std::optional<Descent> descend(const Call& c, const Ref& application, const XWin
     ay = py - window.y - top;
   }
   std::set<std::string> seen{frame.path};
-  Ref hit = deepest(c, frame, 0, ax, ay, coordinates, placed, seen).ref;
-  return Descent{frame, std::move(hit)};
+  Ahead ahead;
+  if (const auto chain = learnt.chains.find(frame); chain != learnt.chains.end()) {
+    const auto answers = atPoints(c, chain->second, ax, ay, coordinates);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+      ahead.answers.emplace(chain->second[i], answers[i]);
+  }
+  Reached reached = deepest(c, frame, 0, ax, ay, coordinates, placed, seen, ahead);
+  constexpr std::size_t chainsKept = 64;
+  if (!c.expired()) {
+    if (learnt.chains.size() >= chainsKept) learnt.chains.clear();
+    learnt.chains[frame] = std::move(ahead.asked);
+  }
+  // A learnt frame that answers nothing at all may be gone with its application: both are
+  // looked for again.
+  if (reached.depth == 0 && !c.expired() && learntFrame) {
+    learnt.frames.erase(shape);
+    learnt.chains.erase(frame);
+    learnt.applications.erase(window.pid);
+    return std::nullopt;
+  }
+  return Descent{frame, std::move(reached.ref)};
 }
 
 } // namespace tallowmere::atspi

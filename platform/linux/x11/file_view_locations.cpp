@@ -107,8 +107,8 @@ bool implements(const Call& c, const Ref& ref, std::string_view interface) {
   return false;
 }
 
-std::optional<std::int32_t> columns(const Call& c, const Ref& table) {
-  if (!implements(c, table, "org.a11y.atspi.Table")) return std::nullopt;
+std::optional<std::int32_t> columns(const Call& c, const Ref& table, bool hasTable) {
+  if (!hasTable) return std::nullopt;
   const Variant count = property(c, table, "org.a11y.atspi.Table", "NColumns");
   if (!count || !g_variant_is_of_type(count.get(), G_VARIANT_TYPE_INT32)) return std::nullopt;
   return g_variant_get_int32(count.get());
@@ -117,11 +117,11 @@ std::optional<std::int32_t> columns(const Call& c, const Ref& table) {
 // A table of files: the sidebars beside one have a single column and no name, and cells with
 // text, where Qt's single column of files has cells with names only; a GTK 4 grid has no table
 // interface at all.
-bool isFileTable(const Call& c, const Ref& table, bool namedCells) {
-  const auto role = atspiRole(c, table);
+bool isFileTable(const Call& c, const Ref& table, const std::string& role, bool hasTable,
+                 bool namedCells) {
   if (role != "table" && role != "tree table") return false;
   if (namedCells) return true;
-  const auto count = columns(c, table);
+  const auto count = columns(c, table, hasTable);
   return !count || *count >= 2 || namedCells || !name(c, table).empty();
 }
 
@@ -460,6 +460,21 @@ std::optional<Url> FileViewLocations::inFolder(const Call& c, const Ref& view, c
   return itemLocation(*folder, item);
 }
 
+const FileViewLocations::Kind& FileViewLocations::kindOf(const Call& c, const Ref& ref) {
+  constexpr std::size_t kindsKept = 256;
+  if (const auto known = kinds_.find(ref); known != kinds_.end()) return known->second;
+  Kind kind{atspiRole(c, ref).value_or(""), false};
+  if (kind.role == "table" || kind.role == "tree table")
+    kind.table = implements(c, ref, "org.a11y.atspi.Table");
+  // An unanswered call is no answer: asked again the next time.
+  if (c.expired()) {
+    unsure_ = kind;
+    return unsure_;
+  }
+  if (kinds_.size() >= kindsKept) kinds_.clear();
+  return kinds_.emplace(ref, std::move(kind)).first->second;
+}
+
 std::optional<std::string> FileViewLocations::emptyView(const Call& c, const Ref& ref) {
   std::optional<Ref> current = ref;
   for (int up = 0; current && up < viewLimit && !c.expired(); ++up) {
@@ -496,20 +511,22 @@ std::optional<Url> FileViewLocations::itemURL(const Call& c, const Ref& ref, con
   Ref cell = ref;
   auto table = parent(c, cell);
   bool inner = false;
-  if (table && atspiRole(c, *table) == "table cell") {
+  const Kind* kind = table ? &kindOf(c, *table) : nullptr;
+  if (kind && kind->role == "table cell") {
     inner = true;
     cell = *table;
     table = parent(c, cell);
+    kind = table ? &kindOf(c, *table) : nullptr;
   }
-  if (!table) return std::nullopt;
+  if (!table || !kind) return std::nullopt;
   // Qt's item views name each item's cell after it and give it no text; their tables may
   // answer for no row (Dolphin's icons).
   const std::string cellNamed = inner || text(c, cell) ? std::string() : name(c, cell);
   const bool namedOnly = !cellNamed.empty();
-  if (!isFileTable(c, *table, namedOnly)) return std::nullopt;
+  if (!isFileTable(c, *table, kind->role, kind->table, namedOnly)) return std::nullopt;
   const auto byName = [&] { return inFolder(c, *table, window, cellNamed); };
   // In a single column such a cell is its item, whatever row the table gives it.
-  if (namedOnly && columns(c, *table) == 1) return byName();
+  if (namedOnly && columns(c, *table, kind->table) == 1) return byName();
   const auto index = integer(c, cell, accessibleInterface, "GetIndexInParent", nullptr);
   if (!index) return namedOnly ? byName() : std::nullopt;
   const auto row =

@@ -53,6 +53,7 @@ public:
   std::optional<std::string> emptyView(const Call& c, const Ref& ref);
   // The entries found are of a bus that is gone.
   void forget() {
+    kinds_.clear();
     entries_.clear();
     ancestors_.clear();
     buttonGroups_.clear();
@@ -69,7 +70,17 @@ private:
   std::optional<Url> inFolder(const Call& c, const Ref& view, const Window& window,
                               std::string_view item);
 
+  // What an element is, which does not change while it lives: its role, and for a table
+  // whether it has the table interface (Qt ends the program asked for one it lacks).
+  struct Kind {
+    std::string role;
+    bool table = false;
+  };
+  const Kind& kindOf(const Call& c, const Ref& ref);
+
   BusConnection& session_;
+  std::map<Ref, Kind> kinds_; // of the containers of the cells met
+  Kind unsure_;               // of one that the deadline cut short
   const std::function<std::optional<std::string>()> desktopFolder_;
   const std::function<std::optional<std::string>()> homeFolder_; // what a location's "~" names
   // A container, and the location entry (false) or row of path buttons (true) found inside it.
