@@ -10,11 +10,16 @@
 #include <barrier>
 #include <cctype>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <future>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -60,10 +65,9 @@ struct CollatorClose {
 
 // One collator per thread: ICU collators are not shareable for writing, and opening one
 // costs far more than a listing of a small folder.
-UCollator* browserCollator() {
+UCollator* browserCollator(const std::string& locale) {
   thread_local std::string openedFor;
   thread_local std::unique_ptr<UCollator, CollatorClose> collator;
-  const std::string locale = collationLocale();
   if (collator && openedFor == locale) return collator.get();
   UErrorCode status = U_ZERO_ERROR;
   collator.reset(ucol_open(locale.c_str(), &status));
@@ -77,6 +81,10 @@ UCollator* browserCollator() {
   ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_SECONDARY, &status);
   openedFor = locale;
   return collator.get();
+}
+
+UCollator* browserCollator() {
+  return browserCollator(collationLocale());
 }
 
 } // namespace
@@ -300,57 +308,260 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
   return first;
 }
 
+namespace {
+
+// Bytes of a key from its start; past its end, zero.
+Keyed keyedAt(const std::uint8_t* key, std::size_t index) {
+  const std::size_t length = std::strlen(reinterpret_cast<const char*>(key)) + 1;
+  return {{bigEndian(key, length), length > 8 ? bigEndian(key + 8, length - 8) : 0}, key, index};
+}
+
+// Keys end in a zero byte and hold no other: a key that ends within the heads has a zero last
+// byte there, and equal heads then mean equal keys. The index breaks ties, so that equal names
+// keep their order.
+bool keyedBefore(const Keyed& a, const Keyed& b) {
+  if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+  if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+  if ((a.head[1] & 0xFF) != 0) {
+    const int order = std::strcmp(reinterpret_cast<const char*>(a.key + 16),
+                                  reinterpret_cast<const char*>(b.key + 16));
+    if (order != 0) return order < 0;
+  }
+  return a.index < b.index;
+}
+
+std::vector<Keyed> merged(const std::vector<Keyed>& a, const std::vector<Keyed>& b) {
+  std::vector<Keyed> out(a.size() + b.size());
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), out.begin(), keyedBefore);
+  return out;
+}
+
+// A few threads for the sorting of names as they come, started once and kept: a big folder
+// hands them hundreds of batches, and a thread started for each cost more than its batch.
+class SortingPool {
+public:
+  static SortingPool& shared() {
+    static SortingPool pool;
+    return pool;
+  }
+
+  SortingPool(const SortingPool&) = delete;
+  SortingPool& operator=(const SortingPool&) = delete;
+
+  ~SortingPool() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& thread : threads_)
+      thread.join();
+  }
+
+  void run(std::function<void()> task) {
+    {
+      const std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+  }
+
+  std::size_t size() const { return threads_.size(); }
+
+private:
+  SortingPool() {
+    // The thread that reads the folder is one more.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(8, cores) - 1);
+    for (std::size_t i = 0; i < count; ++i)
+      threads_.emplace_back([this] { serve(); });
+  }
+
+  void serve() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+} // namespace
+
 struct BrowserSorting::Part {
   std::size_t first = 0; // the index of its first name among all added
   std::string names;     // each followed by a zero byte
   std::vector<std::uint32_t> starts;
-  std::vector<std::uint8_t> keys;
-  std::vector<Keyed> sorted;
-  std::size_t shared = SIZE_MAX; // key bytes that all its keys begin with
+};
 
-  // Keys and sorts the part with its own collator.
-  void sort(UCollator* collator) {
+struct BrowserSorting::State {
+  std::string locale = collationLocale();
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::size_t running = 0;
+  std::exception_ptr failure;
+  // The keys that the sorted runs point into.
+  std::vector<std::vector<std::uint8_t>> keys;
+  // A sorted run waiting at each level for another as long to be merged with: 2^level parts.
+  std::vector<std::vector<Keyed>> waiting;
+
+  // Sorted pieces of the last batch, left for the final merge.
+  std::vector<std::vector<Keyed>> last;
+
+  // Keys and sorts names[begin, end) of the part, then merges the run up the levels; a piece
+  // of the last batch is only put aside, since the reading waits for it.
+  void sort(const Part& part, std::size_t begin, std::size_t end, bool final) {
     std::vector<std::string_view> views;
-    views.reserve(starts.size());
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-      const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : names.size();
-      views.emplace_back(names.data() + starts[i], end - starts[i] - 1);
+    views.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t stop = i + 1 < part.starts.size() ? part.starts[i + 1] : part.names.size();
+      views.emplace_back(part.names.data() + part.starts[i], stop - part.starts[i] - 1);
     }
+    std::vector<std::uint8_t> bytes;
     std::vector<std::size_t> offsets(views.size());
-    appendSortKeys(collator, views, 0, views.size(), keys, offsets);
-    sorted.reserve(views.size());
-    for (std::size_t i = 0; i < views.size(); ++i) {
-      const std::uint8_t* key = keys.data() + offsets[i];
-      sorted.push_back({{0, 0}, key, first + i});
-      std::size_t same = 0;
-      const std::uint8_t* one = sorted.front().key;
-      while (same < shared && key[same] == one[same] && key[same] != 0)
-        ++same;
-      shared = same;
+    appendSortKeys(browserCollator(locale), views, 0, views.size(), bytes, offsets);
+    std::vector<Keyed> run;
+    run.reserve(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i)
+      run.push_back(keyedAt(bytes.data() + offsets[i], part.first + begin + i));
+    std::sort(run.begin(), run.end(), keyedBefore);
+    std::unique_lock lock(mutex);
+    keys.push_back(std::move(bytes));
+    if (final) {
+      last.push_back(std::move(run));
+      return;
     }
-    std::sort(sorted.begin(), sorted.end(), [](const Keyed& a, const Keyed& b) {
-      const int order =
-          std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
-      return order != 0 ? order < 0 : a.index < b.index;
+    for (std::size_t level = 0;; ++level) {
+      if (waiting.size() <= level) waiting.resize(level + 1);
+      if (waiting[level].empty()) {
+        waiting[level] = std::move(run);
+        return;
+      }
+      auto other = std::move(waiting[level]);
+      waiting[level].clear();
+      lock.unlock();
+      run = merged(other, run);
+      lock.lock();
+    }
+  }
+
+  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end, bool final) {
+    {
+      const std::lock_guard lock(mutex);
+      ++running;
+    }
+    SortingPool::shared().run([this, part = std::move(part), begin, end, final] {
+      try {
+        sort(*part, begin, end, final);
+      } catch (...) {
+        const std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+      }
+      // Told under the lock: the sorting may be gone as soon as it sees none running.
+      const std::lock_guard lock(mutex);
+      --running;
+      idle.notify_all();
     });
-    std::string().swap(names);
-    std::vector<std::uint32_t>().swap(starts);
+  }
+
+  void wait() {
+    std::unique_lock lock(mutex);
+    idle.wait(lock, [this] { return running == 0; });
   }
 };
 
 namespace {
 
-// A batch large enough to be worth a thread, small enough that the last one keys quickly.
-constexpr std::size_t sortingBatch = 2048;
+// The indices of the sorted runs merged, into out[at...]: runs[r][begin[r], end[r]) each.
+void mergeSlice(const std::vector<std::vector<Keyed>>& runs, const std::vector<std::size_t>& begin,
+                const std::vector<std::size_t>& end, std::size_t* out) {
+  struct Head {
+    const Keyed* at;
+    const Keyed* end;
+  };
+  std::vector<Head> heads;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (begin[r] < end[r]) heads.push_back({runs[r].data() + begin[r], runs[r].data() + end[r]});
+  }
+  const auto after = [](const Head& a, const Head& b) { return keyedBefore(*b.at, *a.at); };
+  std::make_heap(heads.begin(), heads.end(), after);
+  while (!heads.empty()) {
+    std::pop_heap(heads.begin(), heads.end(), after);
+    Head& top = heads.back();
+    *out++ = top.at->index;
+    if (++top.at == top.end)
+      heads.pop_back();
+    else
+      std::push_heap(heads.begin(), heads.end(), after);
+  }
+}
+
+// The indices of all the runs' records in order. The output is cut in slices at records of the
+// longest run, each slice merged on a thread of its own.
+std::vector<std::size_t> mergedIndices(const std::vector<std::vector<Keyed>>& runs) {
+  std::size_t total = 0;
+  std::size_t longest = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    total += runs[r].size();
+    if (runs[r].size() > runs[longest].size()) longest = r;
+  }
+  std::vector<std::size_t> out(total);
+  if (total == 0) return out;
+  constexpr std::size_t perSlice = 2048;
+  const std::size_t slices =
+      std::clamp<std::size_t>(total / perSlice, 1, SortingPool::shared().size() + 1);
+  // Every record is told apart from every other (the index breaks ties), so a cut at one
+  // record splits every run exactly.
+  std::vector<std::vector<std::size_t>> cuts(slices + 1, std::vector<std::size_t>(runs.size()));
+  for (std::size_t r = 0; r < runs.size(); ++r)
+    cuts[slices][r] = runs[r].size();
+  for (std::size_t s = 1; s < slices; ++s) {
+    const Keyed& at = runs[longest][runs[longest].size() * s / slices];
+    for (std::size_t r = 0; r < runs.size(); ++r)
+      cuts[s][r] = static_cast<std::size_t>(
+          std::lower_bound(runs[r].begin(), runs[r].end(), at, keyedBefore) - runs[r].begin());
+  }
+  std::vector<std::size_t> starts(slices + 1, 0);
+  for (std::size_t s = 1; s <= slices; ++s) {
+    for (std::size_t r = 0; r < runs.size(); ++r)
+      starts[s] += cuts[s][r];
+  }
+  std::latch done(static_cast<std::ptrdiff_t>(slices - 1));
+  for (std::size_t s = 1; s < slices; ++s) {
+    SortingPool::shared().run([&, s] {
+      mergeSlice(runs, cuts[s], cuts[s + 1], out.data() + starts[s]);
+      done.count_down();
+    });
+  }
+  mergeSlice(runs, cuts[0], cuts[1], out.data());
+  done.wait();
+  return out;
+}
+
+// A batch large enough to be worth a task, small enough that the last one keys quickly.
+constexpr std::size_t sortingBatch = 512;
+// The last batch, which the reading waits for, is shared among the threads in pieces.
+constexpr std::size_t lastPiece = 256;
 
 } // namespace
 
-BrowserSorting::BrowserSorting() : filling_(std::make_unique<Part>()) {}
+BrowserSorting::BrowserSorting()
+    : filling_(std::make_unique<Part>()), state_(std::make_unique<State>()) {}
 
 BrowserSorting::~BrowserSorting() {
-  for (auto& worker : workers_) {
-    if (worker.joinable()) worker.join();
-  }
+  state_->wait();
 }
 
 void BrowserSorting::add(std::string_view name) {
@@ -362,89 +573,36 @@ void BrowserSorting::add(std::string_view name) {
 }
 
 void BrowserSorting::seal() {
-  auto part = std::move(filling_);
+  std::shared_ptr<const Part> part = std::move(filling_);
   filling_ = std::make_unique<Part>();
   filling_->first = added_;
-  UErrorCode status = U_ZERO_ERROR;
-  std::shared_ptr<UCollator> own(ucol_clone(browserCollator(), &status), CollatorClose());
-  if (U_FAILURE(status) || !own) throw std::runtime_error("no collator for the sorting");
-  Part* sorting = part.get();
-  parts_.push_back(std::move(part));
-  workers_.emplace_back([sorting, own] { sorting->sort(own.get()); });
+  state_->start(part, 0, part->starts.size(), false);
 }
 
 std::vector<std::size_t> BrowserSorting::order() {
-  if (!filling_->starts.empty()) {
-    filling_->sort(browserCollator());
-    parts_.push_back(std::move(filling_));
+  const std::size_t last = filling_->starts.size();
+  if (last > 0) {
+    std::shared_ptr<const Part> part = std::move(filling_);
     filling_ = std::make_unique<Part>();
+    const std::size_t pieces =
+        std::clamp<std::size_t>(last / lastPiece, 1, SortingPool::shared().size());
+    for (std::size_t p = 1; p < pieces; ++p)
+      state_->start(part, last * p / pieces, last * (p + 1) / pieces, true);
+    state_->sort(*part, 0, last / pieces, true);
   }
-  for (auto& worker : workers_)
-    worker.join();
-  workers_.clear();
-  // The parts were sorted on whole keys; merged, they compare what follows the beginning
-  // that all keys share, its first bytes held in the records.
-  std::size_t shared = SIZE_MAX;
-  for (const auto& part : parts_) {
-    if (part->sorted.empty()) continue;
-    const std::uint8_t* one = parts_.front()->sorted.front().key;
-    const std::uint8_t* other = part->sorted.front().key;
-    std::size_t same = 0;
-    while (same < std::min(shared, part->shared) && one[same] == other[same] && one[same] != 0)
-      ++same;
-    shared = same;
+  state_->wait();
+  if (state_->failure) std::rethrow_exception(state_->failure);
+  std::vector<std::vector<Keyed>> runs;
+  for (auto& run : state_->waiting) {
+    if (!run.empty()) runs.push_back(std::move(run));
   }
-  std::vector<Keyed> all;
-  all.reserve(added_);
-  std::vector<std::size_t> bounds{0};
-  for (const auto& part : parts_) {
-    for (const auto& keyed : part->sorted) {
-      const std::size_t rest = std::strlen(reinterpret_cast<const char*>(keyed.key)) + 1 - shared;
-      all.push_back({{bigEndian(keyed.key + shared, rest),
-                      rest > 8 ? bigEndian(keyed.key + shared + 8, rest - 8) : 0},
-                     keyed.key + shared,
-                     keyed.index});
-    }
-    bounds.push_back(all.size());
+  for (auto& run : state_->last) {
+    if (!run.empty()) runs.push_back(std::move(run));
   }
-  const auto before = [](const Keyed& a, const Keyed& b) {
-    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-    const int order =
-        std::strcmp(reinterpret_cast<const char*>(a.key), reinterpret_cast<const char*>(b.key));
-    return order != 0 ? order < 0 : a.index < b.index;
-  };
-  // Runs merged pairwise until one is left, the pairs of a round side by side.
-  constexpr std::size_t mergedApart = 16384;
-  while (bounds.size() > 2) {
-    std::vector<std::size_t> merged{0};
-    std::vector<std::future<void>> merging;
-    for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
-      if (i + 2 >= bounds.size()) {
-        merged.push_back(bounds[i + 1]);
-        continue;
-      }
-      const auto first = all.begin() + static_cast<std::ptrdiff_t>(bounds[i]);
-      const auto middle = all.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]);
-      const auto last = all.begin() + static_cast<std::ptrdiff_t>(bounds[i + 2]);
-      const auto merge = [first, middle, last, &before] {
-        std::inplace_merge(first, middle, last, before);
-      };
-      if (bounds[i + 2] - bounds[i] >= mergedApart && bounds.size() > 3)
-        merging.push_back(std::async(std::launch::async, merge));
-      else
-        merge();
-      merged.push_back(bounds[i + 2]);
-    }
-    for (auto& done : merging)
-      done.get();
-    bounds = std::move(merged);
-  }
-  std::vector<std::size_t> out;
-  out.reserve(all.size());
-  for (const auto& keyed : all)
-    out.push_back(keyed.index);
-  parts_.clear();
+  auto out = mergedIndices(runs);
+  state_->last.clear();
+  state_->waiting.clear();
+  state_->keys.clear();
   return out;
 }
 

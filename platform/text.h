@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace tallowmere {
@@ -26,13 +25,15 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
                                       std::size_t count);
 
 // browserOrder of names that are still coming, from a folder being read: every batch of names
-// is keyed and sorted on a thread of its own as soon as it is complete, so that little is left
-// to do once the last name is in. One thread at a time calls it.
+// is keyed and sorted as soon as it is complete, and the sorted batches merged, on a few
+// threads kept for every sorting of the program, so that little is left to do once the last
+// name is in. One thread at a time calls it.
 class BrowserSorting {
 public:
   BrowserSorting();
   BrowserSorting(const BrowserSorting&) = delete;
   BrowserSorting& operator=(const BrowserSorting&) = delete;
+  // Waits for its batches still being sorted.
   ~BrowserSorting();
 
   // The name is copied.
@@ -41,17 +42,12 @@ public:
   std::vector<std::size_t> order();
 
 private:
-  struct Keyed {
-    std::uint64_t head[2]; // set for the merge: key bytes after what all keys share
-    const std::uint8_t* key;
-    std::size_t index;
-  };
   struct Part;
+  struct State;
   void seal();
 
   std::unique_ptr<Part> filling_;
-  std::vector<std::unique_ptr<Part>> parts_;
-  std::vector<std::thread> workers_;
+  std::unique_ptr<State> state_;
   std::size_t added_ = 0;
 };
 

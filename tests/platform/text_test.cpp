@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tallowmere::testing {
@@ -52,6 +53,33 @@ TEST(BrowserOrder, SortingAsNamesComeAndTheFirstFewAgreeWithIt) {
         whole.begin(), whole.begin() + std::min<std::ptrdiff_t>(7, std::ssize(whole)));
     EXPECT_EQ(browserFirst(views, 7), first);
   }
+}
+
+// The threads kept for the sorting serve several listings at once, and a listing given up
+// before its order waits for its batches.
+TEST(BrowserOrder, SortingsAtOnceKeepTheirOwnOrder) {
+  std::vector<std::string> names;
+  for (int i = 12000; i > 0; --i)
+    names.push_back((i % 3 ? "Disc " : "disc ") + std::to_string((i * 7919) % 4001));
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  const auto whole = browserOrder(views);
+  std::vector<std::vector<std::size_t>> orders(4);
+  std::vector<std::thread> listings;
+  for (auto& order : orders) {
+    listings.emplace_back([&] {
+      BrowserSorting abandoned;
+      BrowserSorting sorting;
+      for (const auto name : views) {
+        abandoned.add(name);
+        sorting.add(name);
+      }
+      order = sorting.order();
+    });
+  }
+  for (auto& listing : listings)
+    listing.join();
+  for (const auto& order : orders)
+    EXPECT_EQ(order, whole);
 }
 
 } // namespace
