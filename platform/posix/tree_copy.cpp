@@ -14,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -376,15 +377,31 @@ void fillFile(Copy& copy, std::string_view key, int from, int to, const struct s
     throwErrno();
 }
 
+// Kernels before 6.13 lack listxattrat, and a sandbox may refuse it.
+std::atomic<bool> listsAttributesAt{true};
+
+// The size of the list of the extended attributes of the entry `name` (NUL-ended) of the open
+// folder, a final link not followed, without a descriptor of the entry itself; -1 and errno on
+// failure.
+ssize_t attributesSizeAt(int folder, const char* name) {
+  if (listsAttributesAt.load(std::memory_order_relaxed)) {
+    constexpr long listxattrat = 465; // the same number on every architecture
+    const long listed =
+        ::syscall(listxattrat, folder, name, AT_SYMLINK_NOFOLLOW, nullptr, std::size_t{0});
+    if (listed >= 0 || (errno != ENOSYS && errno != EPERM)) return listed;
+    listsAttributesAt.store(false, std::memory_order_relaxed);
+  }
+  // By the kernel's name of the open folder.
+  const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+  return ::llistxattr(path.c_str(), nullptr, 0);
+}
+
 // An empty file without extended attributes, made without a descriptor on either side: false
 // where it must take the ordinary way after all.
 bool copyEmpty(Copy& copy, unsigned worker, const Folder& folder, std::string_view name,
                std::string& key, const struct statx& source, bool madeWhole) {
   if (copy.refuses(TreeCall::read, key)) throwErrno();
-  // By the kernel's name of the open folder: no descriptor of the file to open and close.
-  const std::string path =
-      "/proc/self/fd/" + std::to_string(folder.from.get()) + "/" + std::string(name);
-  const ssize_t listed = ::llistxattr(path.c_str(), nullptr, 0);
+  const ssize_t listed = attributesSizeAt(folder.from.get(), name.data());
   if (listed < 0 && errno != ENOTSUP && errno != EOPNOTSUPP) throwErrno();
   if (listed > 0) return false;
   const int toFolder = folder.to.get();
