@@ -154,6 +154,27 @@ std::uint64_t bigEndian(const std::uint8_t* bytes, std::size_t available) {
   return value;
 }
 
+// Runs part(t, collator) for each t below threads, on threads of their own when there are
+// several. Keying is a const use of a collator, which ICU allows to share; the clones only
+// spare the threads from contending for it.
+template <typename Part>
+void onThreads(std::size_t threads, UCollator* collator, const Part& part) {
+  if (threads == 1) {
+    part(0, collator);
+    return;
+  }
+  std::vector<std::thread> workers;
+  for (std::size_t t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      UErrorCode status = U_ZERO_ERROR;
+      std::unique_ptr<UCollator, CollatorClose> own(ucol_clone(collator, &status));
+      part(t, U_SUCCESS(status) && own ? own.get() : collator);
+    });
+  }
+  for (auto& worker : workers)
+    worker.join();
+}
+
 } // namespace
 
 std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names) {
@@ -219,22 +240,7 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
     std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
               keyed.begin() + static_cast<std::ptrdiff_t>(end), before);
   };
-  if (threads == 1) {
-    part(0, collator);
-  } else {
-    std::vector<std::thread> workers;
-    for (std::size_t t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<UCollator, CollatorClose> own(ucol_clone(collator, &status));
-        // Keying is a const use of a collator, which ICU allows to share; the clone only
-        // spares the threads from contending for it.
-        part(t, U_SUCCESS(status) && own ? own.get() : collator);
-      });
-    }
-    for (auto& worker : workers)
-      worker.join();
-  }
+  onThreads(threads, collator, part);
   for (std::size_t width = chunk; width < keyed.size(); width *= 2) {
     for (std::size_t begin = 0; begin + width < keyed.size(); begin += 2 * width) {
       const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(begin);
@@ -283,20 +289,7 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
     std::partial_sort(mine.begin(), mine.begin() + n, mine.end(), before);
     mine.resize(static_cast<std::size_t>(n));
   };
-  if (threads == 1) {
-    part(0, collator);
-  } else {
-    std::vector<std::thread> workers;
-    for (std::size_t t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<UCollator, CollatorClose> own(ucol_clone(collator, &status));
-        part(t, U_SUCCESS(status) && own ? own.get() : collator);
-      });
-    }
-    for (auto& worker : workers)
-      worker.join();
-  }
+  onThreads(threads, collator, part);
   std::vector<Candidate> all;
   for (const auto& mine : kept)
     all.insert(all.end(), mine.begin(), mine.end());
