@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 
 namespace tallowmere {
 namespace {
@@ -132,17 +133,7 @@ void write(Writer& out, const DropEntry& entry) {
   out.text(entry.refusal);
   if (entry.item) out.text(entry.item->path());
   if (const auto& r = entry.receipt) {
-    const auto& v = r->version;
-    out.number(v.kind);
-    out.number(v.identity.device);
-    out.number(v.identity.node);
-    out.number(v.identity.created);
-    out.number(v.identity.nanos);
-    out.number(v.size);
-    out.number(v.modified);
-    out.number(v.modifiedNS);
-    out.number(v.changed);
-    out.number(v.changedNS);
+    r->version.eachField([&out](auto field) { out.number(field); });
     out.digests(r->children);
   }
 }
@@ -166,16 +157,8 @@ DropEntry read(Reader& in) {
   if (flags & hasItem) entry.item = location(in.text(), flags & itemFolder);
   if (flags & hasReceipt) {
     DropReceipt::Version v;
-    v.kind = in.number<std::uint16_t>();
-    v.identity.device = in.number<std::uint64_t>();
-    v.identity.node = in.number<std::uint64_t>();
-    v.identity.created = in.number<std::int64_t>();
-    v.identity.nanos = in.number<std::int64_t>();
-    v.size = in.number<std::int64_t>();
-    v.modified = in.number<std::int64_t>();
-    v.modifiedNS = in.number<std::int64_t>();
-    v.changed = in.number<std::int64_t>();
-    v.changedNS = in.number<std::int64_t>();
+    v.eachField(
+        [&in](auto& field) { field = in.number<std::remove_reference_t<decltype(field)>>(); });
     auto children = in.digests();
     if (!std::is_sorted(children.begin(), children.end()))
       throw std::runtime_error("digest out of order");

@@ -73,16 +73,7 @@ DropReceipt::Digest DropReceipt::digest(const Snapshot& snapshot) {
     Hash hash;
     hash.field(key.size());
     hash.bytes(key.data(), key.size());
-    hash.field(version.kind);
-    hash.field(version.identity.device);
-    hash.field(version.identity.node);
-    hash.field(version.identity.created);
-    hash.field(version.identity.nanos);
-    hash.field(version.size);
-    hash.field(version.modified);
-    hash.field(version.modifiedNS);
-    hash.field(version.changed);
-    hash.field(version.changedNS);
+    version.eachField([&hash](auto field) { hash.field(field); });
     result.push_back(hash.value());
   }
   std::sort(result.begin(), result.end());

@@ -45,6 +45,24 @@ public:
     Version(FileSystem& fs, const Url& location);
     explicit Version(const FileStatus& status);
     bool operator==(const Version&) const = default;
+
+    // Every field, in one order, for what stores or hashes a version whole.
+    template <typename Visit> void eachField(Visit&& visit) { fields(*this, visit); }
+    template <typename Visit> void eachField(Visit&& visit) const { fields(*this, visit); }
+
+  private:
+    template <typename Self, typename Visit> static void fields(Self& v, Visit& visit) {
+      visit(v.kind);
+      visit(v.identity.device);
+      visit(v.identity.node);
+      visit(v.identity.created);
+      visit(v.identity.nanos);
+      visit(v.size);
+      visit(v.modified);
+      visit(v.modifiedNS);
+      visit(v.changed);
+      visit(v.changedNS);
+    }
   };
 
   // Relative path bytes ("/Notes/a.txt") to the version of every entry below a folder.

@@ -1,16 +1,11 @@
 #include "platform/quoted_text.h"
 
+#include "platform/text.h"
+
 namespace tallowmere {
 namespace {
 
 constexpr char digits[] = "0123456789abcdef";
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 } // namespace
 
@@ -72,11 +67,9 @@ std::optional<std::string> unquotedText(std::string_view text) {
       out += '\r';
       break;
     case 'x': {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int high = hexValue(text[i + 1]);
-      const int low = hexValue(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      out += static_cast<char>(high * 16 + low);
+      const auto escaped = hexByte(text, i + 1);
+      if (!escaped) return std::nullopt;
+      out += *escaped;
       i += 2;
       break;
     }

@@ -607,4 +607,18 @@ std::string newUuid() {
   return text;
 }
 
+std::optional<char> hexByte(std::string_view text, std::size_t at) {
+  const auto value = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (at + 1 >= text.size()) return std::nullopt;
+  const int high = value(text[at]);
+  const int low = value(text[at + 1]);
+  if (high < 0 || low < 0) return std::nullopt;
+  return static_cast<char>(high * 16 + low);
+}
+
 } // namespace tallowmere

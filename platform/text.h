@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,9 @@ private:
 
 // A fresh random UUID in upper-case 8-4-4-4-12 form.
 std::string newUuid();
+
+// The byte that the two hex digits at text[at] and text[at + 1] spell; none when there are not
+// two hex digits there.
+std::optional<char> hexByte(std::string_view text, std::size_t at);
 
 } // namespace tallowmere
