@@ -17,6 +17,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/linux/private_bus.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/x/item_scan.h"
 #include "tests/x/x_session.h"
 
 #include <xcb/xcbext.h>
@@ -279,36 +280,6 @@ private:
   std::map<xcb_window_t, double> managed_;
 };
 
-// A point inside each of the wanted items of the window, found as the program finds them:
-// through the accessibility tree, by the location each element under a point stands for. The
-// middle of a line's run of hits, or its start where a row is dragged by its name.
-std::map<std::string, std::pair<int, int>> items(ElementTree& tree,
-                                                 const testing::ShownWindow& window,
-                                                 const std::vector<std::string>& wanted,
-                                                 bool first) {
-  constexpr int step = 16;
-  std::map<std::string, std::pair<int, int>> found;
-  const Element whole = tree.systemWide();
-  for (int y = window.y + 8; y < window.y + window.height && found.size() < wanted.size();
-       y += step) {
-    std::map<std::string, std::pair<int, int>> runs;
-    for (int x = window.x + 8; x < window.x + window.width; x += step) {
-      const auto hit = tree.elementAt(whole, static_cast<float>(x), static_cast<float>(y));
-      if (!hit.element) continue;
-      const auto url = tree.attribute(hit.element, Attribute::url);
-      const auto* location = url ? std::get_if<Url>(&*url) : nullptr;
-      if (location == nullptr || found.contains(location->path()) ||
-          std::find(wanted.begin(), wanted.end(), location->path()) == wanted.end())
-        continue;
-      auto [run, fresh] = runs.try_emplace(location->path(), x, x);
-      if (!fresh && run->second.second == x - step) run->second.second = x;
-    }
-    for (const auto& [path, run] : runs)
-      found[path] = {first ? run.first + 4 : (run.first + run.second) / 2, y};
-  }
-  return found;
-}
-
 // A file manager in one of its views, as the road drives it.
 struct Manager {
   const char* program;
@@ -461,8 +432,8 @@ std::optional<Figures> roadsOver(Session& session, const Manager& manager, std::
     AtspiElementTree scan({}, session.busAddress);
     session.watches.waitUntil(
         [&] {
-          found = items(scan, window, {practice + "/Sample.txt", practice + "/Clients"},
-                        manager.pressOnName);
+          found = testing::items(scan, window, {practice + "/Sample.txt", practice + "/Clients"},
+                                 scan.clock() + 10, manager.pressOnName);
           return found.size() == 2;
         },
         60);

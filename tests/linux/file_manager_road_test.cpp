@@ -8,6 +8,7 @@
 #include "tests/linux/private_bus.h"
 #include "tests/linux/x_test_session.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/x/item_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -80,39 +81,6 @@ bool moveTo(std::pair<int, int> at) {
   const std::string x = std::to_string(at.first), y = std::to_string(at.second);
   if (output({"xdotool", "getmouselocation"}).starts_with("x:" + x + " y:" + y + " ")) return true;
   return xdotool({"mousemove", "--sync", x, y});
-}
-
-// A point inside each of the wanted items of the file manager's window, found as the program
-// finds them: through the accessibility tree, by the location each element under a point
-// stands for. The middle of the first run of hits on a line of the scan; the scan ends on the
-// line where the last item was found, or when the tree's clock reaches `until`: a busy file
-// manager on a small machine answers slowly, and every call is cut short there.
-std::map<std::string, std::pair<int, int>> items(ElementTree& tree, const ShownWindow& window,
-                                                 const std::vector<std::string>& wanted,
-                                                 double until, bool first = false) {
-  constexpr int step = 16;
-  std::map<std::string, std::pair<int, int>> found;
-  const Element whole = tree.systemWide();
-  tree.setDeadline(whole, until);
-  for (int y = window.y + 8;
-       y < window.y + window.height && found.size() < wanted.size() && tree.clock() < until;
-       y += step) {
-    std::map<std::string, std::pair<int, int>> runs; // first and last x on this line
-    for (int x = window.x + 8; x < window.x + window.width && tree.clock() < until; x += step) {
-      const auto hit = tree.elementAt(whole, static_cast<float>(x), static_cast<float>(y));
-      if (!hit.element) continue;
-      const auto url = tree.attribute(hit.element, Attribute::url);
-      const auto* location = url ? std::get_if<Url>(&*url) : nullptr;
-      if (location == nullptr || found.contains(location->path()) ||
-          std::find(wanted.begin(), wanted.end(), location->path()) == wanted.end())
-        continue;
-      auto [run, fresh] = runs.try_emplace(location->path(), x, x);
-      if (!fresh && run->second.second == x - step) run->second.second = x;
-    }
-    for (const auto& [path, run] : runs)
-      found[path] = {first ? run.first : (run.first + run.second) / 2, y};
-  }
-  return found;
 }
 
 bool dragUnderWay(XConnection& x) {
