@@ -238,15 +238,18 @@ std::optional<std::string> windowTree() {
 
 } // namespace
 
-std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
+namespace {
+
+// The program's windows inside the tray, in the window tree's order: the tray's own windows are
+// the lines below its line, indented deeper; the program's other windows, listed after the
+// tray, are no icons.
+std::vector<std::string> iconLines(const std::string& program) {
   const auto tree = windowTree();
-  if (!tree) return std::nullopt;
+  if (!tree) return {};
   std::istringstream lines(*tree);
-  // The tray's own windows are the lines below its line, indented deeper; the program's other
-  // windows, listed after the tray, are no icons.
   constexpr std::size_t noTray = std::string::npos; // not inside the tray's lines
   std::size_t trayDepth = noTray;
-  const std::regex placed(R"((\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+  std::vector<std::string> icons;
   for (std::string line; std::getline(lines, line);) {
     const std::size_t depth = line.find_first_not_of(' ');
     if (trayDepth != noTray && depth <= trayDepth) trayDepth = noTray;
@@ -254,9 +257,19 @@ std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
       trayDepth = depth;
       continue;
     }
+    if (trayDepth != noTray && line.find("(\"" + program + "\"") != std::string::npos)
+      icons.push_back(line);
+  }
+  return icons;
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
+  const std::regex placed(R"((\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+  for (const auto& line : iconLines(program)) {
     std::smatch m;
-    if (trayDepth != noTray && line.find("(\"" + program + "\"") != std::string::npos &&
-        std::regex_search(line, m, placed))
+    if (std::regex_search(line, m, placed))
       return std::pair{std::stoi(m[3]) + std::stoi(m[1]) / 2,
                        std::stoi(m[4]) + std::stoi(m[2]) / 2};
   }
@@ -264,23 +277,7 @@ std::optional<std::pair<int, int>> dockedIcon(const std::string& program) {
 }
 
 std::size_t dockedIcons(const std::string& program) {
-  const auto tree = windowTree();
-  if (!tree) return 0;
-  std::istringstream lines(*tree);
-  // The tray's own windows are the lines below its line, indented deeper.
-  constexpr std::size_t noTray = std::string::npos; // not inside the tray's lines
-  std::size_t trayDepth = noTray;
-  std::size_t count = 0;
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t depth = line.find_first_not_of(' ');
-    if (trayDepth != noTray && depth <= trayDepth) trayDepth = noTray;
-    if (trayDepth == noTray && line.find("(\"panel\" \"trayer\")") != std::string::npos) {
-      trayDepth = depth;
-      continue;
-    }
-    if (trayDepth != noTray && line.find("(\"" + program + "\"") != std::string::npos) ++count;
-  }
-  return count;
+  return iconLines(program).size();
 }
 
 std::unique_ptr<XSession> XSession::start(std::string& whyNot) {
