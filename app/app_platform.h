@@ -2,6 +2,7 @@
 
 #include "app/destination_lists.h"
 #include "platform/desktop.h"
+#include "platform/display_session.h"
 #include "platform/element_tree.h"
 #include "platform/file_system.h"
 #include "platform/launch_channel.h"
@@ -26,8 +27,8 @@ struct AppPlatform {
   Windows& windows;
   // Where later launches of the program send their requests; none when it takes none.
   LaunchChannel* launches = nullptr;
-  // The pinned and recent folders of the Destinations card; none: the App keeps its own for
-  // the run.
+  // What the session lets the program see of other applications' drags.
+  DisplaySession session = DisplaySession::x11;
 };
 
 } // namespace tallowmere
