@@ -68,6 +68,7 @@ bool SetupFlow::hasSettings(SettingsPage page) const {
 }
 
 bool SetupFlow::isGranted() const {
+  if (!accessibilityStep) return true;
   const auto copy = granted;
   return copy && copy();
 }
@@ -198,7 +199,7 @@ void SetupFlow::advance(bool skip) {
 }
 
 void SetupFlow::trustChanged(bool trusted) {
-  if (!active || resetting()) return;
+  if (!active || resetting() || !accessibilityStep) return;
   if (trusted && step() == SetupStep::accessibility)
     enter(SetupStep::desktop);
   else if (!trusted && step() != SetupStep::accessibility)

@@ -161,6 +161,10 @@ private:
 public:
   // A run is under way.
   bool active = false;
+  // Whether the session can use the Accessibility trust at all. Where it cannot, the flow
+  // leaves the step out: nothing is asked, and the folder steps and the ready step stand open
+  // as though the trust were there. Set before the first run.
+  bool accessibilityStep = true;
   // Seconds between showing a step and its automatic request in onboarding.
   double delay = onboardingDelay;
 
