@@ -121,7 +121,8 @@ void App::refresh(bool force) {
     probe_->start();
   }
   const auto session = platform_.session;
-  zone_->follow(probe_->enabled(), !paused_ && session != DisplaySession::waylandNoRoute);
+  zone_->follow(watchesHeldDrags() && probe_->enabled(),
+                !paused_ && session != DisplaySession::waylandNoRoute);
   if (session == DisplaySession::waylandNoRoute)
     statusMenu_->note(message::noDragRoute);
   else if (session == DisplaySession::waylandEdge)

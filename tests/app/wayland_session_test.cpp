@@ -227,6 +227,8 @@ TEST_F(WaylandSession, TheSetupAsksNoAccessibilityAndNoReconnectIsDue) {
     makeFolders(tmp / name);
     services.setUserFolder(folderKind, tmp / name);
   }
+  // A file manager that shows no tree matters only to a watch that reads it.
+  services.setUnreadableFileManagers({UnreadableFileManager{"Caja", true, ""}});
   launch();
   ASSERT_EQ(windows.windows().size(), 1u);
   SetupFlow& flow = *app->setup().flow;
@@ -239,6 +241,10 @@ TEST_F(WaylandSession, TheSetupAsksNoAccessibilityAndNoReconnectIsDue) {
   wait(3);
   EXPECT_EQ(flow.step(), SetupStep::desktop) << "the trust's timer sends it back nowhere";
   EXPECT_EQ(desktop.prompts(), 0u);
+  flow.step = SetupStep::ready;
+  flow.becameActive();
+  wait(0.5);
+  EXPECT_TRUE(flow.unreadableFileManagers().empty());
   flow.stop();
 
   // Setup done: no reconnect window for a trust that cannot exist here.
