@@ -187,6 +187,25 @@ TEST_F(WaylandSession, ADragThatComesBackWithinTheGraceKeepsTheCards) {
   }
 }
 
+// A card that offers the drag nothing (a source that only moves, under Always Copy) still
+// holds it: the drag is over one of the panels.
+TEST_F(WaylandSession, ACardThatRefusesTheDragStillKeepsTheCascadeWhileOverIt) {
+  launch();
+  const Url item = scene();
+  app->saveCopy(true);
+  hand.sourceMask = DragOperation::move;
+  intoZone(item);
+  ASSERT_EQ(cards(), 1u);
+  hand.glide(rowCentre(0, "Projects"), 0.08, 3);
+  wait(1);
+  EXPECT_EQ(cards(), 1u);
+  EXPECT_EQ(panels.offered(), DragOperation::none);
+  hand.glide(outside, 0.05, 2);
+  wait(Cascade::unseenDragGrace + 0.05);
+  EXPECT_EQ(cards(), 0u);
+  EXPECT_FALSE(hand.drop());
+}
+
 TEST_F(WaylandSession, ADropOnThePanelsButNotOnARowClosesTheCards) {
   launch();
   const Url item = scene();

@@ -24,6 +24,7 @@ public:
   // The drag of the item sets out at a screen point.
   void begin(const Url& item, Point at) {
     SimDragContents contents;
+    contents.sourceMask = sourceMask;
     contents.uris = {item.text()};
     panels_.beginDrag(std::move(contents), at);
     at_ = at;
@@ -50,6 +51,9 @@ public:
     return taken;
   }
   Point at() const { return at_; }
+
+  // What the drag's source allows, taken when the drag begins.
+  DragOperationMask sourceMask = DragOperation::copy | DragOperation::generic | DragOperation::move;
 
 private:
   // The program must not have moved the frozen desktop either.
