@@ -102,7 +102,7 @@ inline std::string stateFileNotSaved(const std::string& name, const std::string&
 // Standard error's line at launch where no panel of the program can take a drag, after
 // "tallowmere: ".
 inline constexpr const char* noDragRouteExplained =
-    "this session's compositor offers no way for Tallowmere's panels to take a drag from "
+    "this session\u2019s compositor offers no way for Tallowmere\u2019s panels to take a drag from "
     "another application, so no edge zone is shown; Undo, Reveal and Recent Drops work from "
     "the tray menu";
 

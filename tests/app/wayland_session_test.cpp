@@ -90,6 +90,8 @@ TEST_F(WaylandSession, TheStatusSaysDragToTheEdgeAndTheStripStandsFromLaunch) {
   EXPECT_EQ(diagnostics(), "Drag to the screen edge") << "never Accessibility needed";
   EXPECT_EQ(desktop.prompts(), 0u);
 
+  // The pause is offered: it holds the zone back as it holds the watch on X11.
+  ASSERT_NE(titled(bar.item()->open(), message::pauseHover), nullptr);
   app->togglePause();
   EXPECT_EQ(diagnostics(), message::pausedStatus);
   EXPECT_FALSE(app->zone().shown());
@@ -283,6 +285,7 @@ TEST_F(WaylandSession, WithoutARouteNoZoneIsMadeItSaysSoOnceAndTheMenuServes) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_TRUE(said.starts_with("tallowmere: ")) << said;
   EXPECT_NE(said.find("Undo, Reveal and Recent Drops"), std::string::npos) << said;
+  EXPECT_EQ(titled(bar.item()->open(), message::pauseHover), nullptr) << "nothing to pause";
   app->togglePause();
   app->togglePause();
   EXPECT_EQ(diagnostics(), "Drags can\u2019t reach Tallowmere in this session");
