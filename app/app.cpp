@@ -53,6 +53,7 @@ void App::connect() {
   cascade_->file = calling(filer_, &Filer::transfer);
   cascade_->note = calling(statusMenu_, &StatusMenu::note);
   cascade_->alert = calling(self, &App::alert);
+  cascade_->panelEventsOnly = !watchesHeldDrags();
 
   filer_->note = calling(statusMenu_, &StatusMenu::note);
   filer_->alert = calling(self, &App::alert);
@@ -90,7 +91,7 @@ void App::connect() {
     if (!app) return Requests::Standing{};
     const Filer& filer = *app->filer_;
     const auto& last = filer.lastResult();
-    return Requests::Standing{.trusted = app->trust_,
+    return Requests::Standing{.trusted = app->reachable(),
                               .paused = app->paused_,
                               .busy = filer.busy(),
                               .undoable = filer.receipt().has_value(),

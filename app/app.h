@@ -104,6 +104,14 @@ private:
   // Pins a folder released on the Destinations card's heading; a file is refused.
   bool pinDropped(const Url& item);
   void refresh(bool force);
+  // Held drags are watched where the user trusts the program (X11); elsewhere no trust is of
+  // use, and only the edge zone sees a drag.
+  bool watchesHeldDrags() const { return platform_.session == DisplaySession::x11; }
+  // Drags can open the cards now, by the watch or by the edge zone: what the menu's pause is
+  // offered for.
+  bool reachable() const {
+    return platform_.session == DisplaySession::waylandEdge || (watchesHeldDrags() && trust_);
+  }
   void updateMenu();
   void alert(const std::string& text);
   // Makes a change to the stored settings; one that cannot be stored holds for this run, and

@@ -88,6 +88,8 @@ bool Cascade::begin(Point at) {
 
 void Cascade::watch(Point opening) {
   stopTimer(watcher_);
+  // No button would read as held: the watcher would close the cascade at once.
+  if (panelEventsOnly) return;
   watcher_ = loop_.every(watcherPeriod, TimerMode::standard, [weak = weak_from_this(), opening] {
     if (const auto self = weak.lock()) self->tickWatcher(opening);
   });
@@ -271,7 +273,27 @@ void Cascade::browse(Destination& card, int index) {
   show(*target, window->rectToScreen(card.rowFrame(index)));
 }
 
+void Cascade::dragOver(Destination& card) {
+  if (panelEventsOnly) overPanel(&card);
+}
+
+void Cascade::overPanel(const void* panel) {
+  over_ = panel;
+  if (state_ == State::open) stopTimer(dismiss_);
+}
+
+void Cascade::leftPanel(const void* panel) {
+  if (over_ != panel) return;
+  over_ = nullptr;
+  if (state_ != State::open) return;
+  stopTimer(dismiss_);
+  dismiss_ = later(unseenDragGrace, [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->closeTree();
+  });
+}
+
 void Cascade::exit(Destination& card) {
+  if (panelEventsOnly) leftPanel(&card);
   if (current_ != &card) return;
   preview(card, std::nullopt);
   card.setOverCurrentFolder(false);
@@ -317,6 +339,7 @@ void Cascade::closeTree() {
   stopTimer(dwell_);
   stopTimer(dismiss_);
   current_ = nullptr;
+  over_ = nullptr;
   truncate(0);
   preview_->reset();
 }

@@ -30,7 +30,10 @@ namespace tallowmere {
 //
 // Its life, one state at a time:
 //   closed   -> open      probeOpen on a screen: the first card opens beside the point and the
-//                         watcher follows the held button.
+//                         watcher follows the held button (where the desktop tells neither
+//                         pointer nor buttons, the panels' drag events do: a drag that left
+//                         them all closes the cascade after unseenDragGrace, a drop on them
+//                         off the rows at once).
 //   open     -> open      probeOpen again while no card stands (none had room, say).
 //   open     -> released  the watcher sees the button up: the cascade closes after a moment
 //                         unless a card is hovered.
@@ -67,10 +70,19 @@ public:
   using OpenWindows = std::function<std::vector<std::string>()>;
   static constexpr double openWindowsWait = 0.15;
   static constexpr const char* openWindowsLabel = "local.tallowmere.open-windows";
+  // Where only the cards' own drag events tell where the drag is (a Wayland session), how long
+  // a drag that left every card and the zone may take to come back before the cascade closes:
+  // by then it was most likely dropped elsewhere, which no event tells. The delay of a card
+  // the drag left, so that both feel alike; it covers the Destinations card's wait for the
+  // open windows and the crossing from the zone to the card.
+  static constexpr double unseenDragGrace = 0.42;
   void zoneOpen(Point at, std::vector<Url> pinned, std::vector<Url> recent,
                 std::vector<OpenWindows> openWindows);
   // The transfer of the taken drop came back: the close that waited for a slow one stops.
   void transferReturned();
+  // The drag left the edge zone, or ended there without a drop that a card took.
+  void zoneLeft();
+  void zoneEnded();
   // The taken drop was filed: a card of files in the destination shows the item first, and
   // the cascade closes after a moment.
   void filed(const Url& destination, const Url& output);
@@ -78,6 +90,7 @@ public:
   // What the cards ask.
   DragOperationMask operation(DragInfo& info) override;
   void hover(Destination& card, std::optional<Destination::Hit> hit) override;
+  void dragOver(Destination& card) override;
   void exit(Destination& card) override;
   bool accept(const Url& item, const Url& destination, DragOperationMask operation) override;
   void closeTree() override;
@@ -113,6 +126,10 @@ public:
   double dwellScale = 1;
   // Pins the folder dropped on the Destinations card's heading; true when the drop is taken.
   std::function<bool(const Url& item)> pin;
+  // Where the desktop tells neither the pointer nor the buttons during another application's
+  // drag (a Wayland session): the cascade follows the drag by the drag events of its cards and
+  // the zone alone, and no watcher runs. Set before the first cascade opens.
+  bool panelEventsOnly = false;
 
 private:
   // Where a card stands while its folder is listed.
@@ -132,6 +149,10 @@ private:
   // The watcher follows the held button from the opening point on.
   void watch(Point opening);
   void tickWatcher(Point opening);
+  // Where only panel events tell: the drag is over one of the cascade's panels (a card, or the
+  // zone as this cascade itself), or left it; once it left every one, the grace runs.
+  void overPanel(const void* panel);
+  void leftPanel(const void* panel);
   // Where a card at this depth stands beside the rectangle (screen coordinates); none when it
   // has no room.
   std::optional<Placement> place(const Rect& beside, std::size_t depth);
@@ -177,6 +198,7 @@ private:
   const std::shared_ptr<OutcomePreview> preview_ = OutcomePreview::create(loop_, fs_);
   bool zone_ = false; // opened at the edge zone: each first row is the root below it
   std::vector<std::shared_ptr<Queue>> openWindowQueues_; // one for each source
+  const void* over_ = nullptr; // the panel the drag is over, where only panel events tell
 };
 
 } // namespace tallowmere

@@ -23,8 +23,11 @@ struct Cascade::ZoneGathering {
 
 void Cascade::zoneOpen(Point at, std::vector<Url> pinned, std::vector<Url> recent,
                        std::vector<OpenWindows> openWindows) {
+  // Back over the zone: the cascade that stands is kept.
+  if (panelEventsOnly && !views_.empty()) overPanel(this);
   if (isBusy() || !views_.empty()) return;
   if (!begin(at)) return;
+  if (panelEventsOnly) over_ = this;
   zone_ = true;
   root_ = Url::file("/", true);
   const auto placement =
@@ -100,6 +103,16 @@ void Cascade::zoneListed(const std::shared_ptr<DestinationsCard>& card, const De
   card->rows = rows.rows;
   card->pinRow = rows.pinRow;
   present(0, *card, placement, placement.x, placement.width);
+}
+
+void Cascade::zoneLeft() {
+  if (panelEventsOnly) leftPanel(this);
+}
+
+// A drop on the zone itself files nothing; where the watcher cannot see the release, the
+// cascade closes here.
+void Cascade::zoneEnded() {
+  if (panelEventsOnly && state_ == State::open) closeTree();
 }
 
 bool Cascade::pinDropped(const Url& item) {

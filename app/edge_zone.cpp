@@ -34,10 +34,14 @@ public:
     // The zone itself files nothing: the card beside it does.
     return DragOperation::none;
   }
-  void draggingExited(DragInfo&) override {}
+  void draggingExited(DragInfo&) override {
+    if (const auto zone = zone_.lock()) zone->dragLeft();
+  }
   bool prepareForDragOperation(DragInfo&) override { return false; }
   bool performDragOperation(DragInfo&) override { return false; }
-  void draggingEnded(DragInfo&) override {}
+  void draggingEnded(DragInfo&) override {
+    if (const auto zone = zone_.lock()) zone->dragEnded();
+  }
 
 private:
   std::weak_ptr<EdgeZone> zone_;
@@ -151,6 +155,14 @@ void EdgeZone::hide() {
 void EdgeZone::dragAt(Point at) {
   if (!shownAt_) return;
   if (const auto call = entered) call(at);
+}
+
+void EdgeZone::dragLeft() {
+  if (const auto call = left) call();
+}
+
+void EdgeZone::dragEnded() {
+  if (const auto call = ended) call();
 }
 
 std::shared_ptr<Menu> EdgeZone::menu() {

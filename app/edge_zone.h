@@ -55,13 +55,18 @@ public:
   // The controller's slots, each called on the main thread.
   // True while a held drag offers files.
   std::function<bool()> fileDragHeld;
-  // A drag of one file entered the zone at the point (screen coordinates).
+  // A drag of one file entered the zone at the point (screen coordinates), or moved over it.
   std::function<void(Point at)> entered;
+  // The drag left the zone, or ended over it.
+  std::function<void()> left;
+  std::function<void()> ended;
   // The user chose an edge in the menu.
   std::function<void(Edge edge)> chosen;
 
   // What the view asks.
   void dragAt(Point at);
+  void dragLeft();
+  void dragEnded();
   // Looks again whether a watched drag offers files: at each look of the probe at a held
   // button, so that no timer of its own runs between drags.
   void look();

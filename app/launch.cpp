@@ -3,6 +3,7 @@
 #include "app/messages.h"
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -43,6 +44,8 @@ void App::applicationDidFinishLaunching() {
   loginStart_->read();
   installSetupClosures();
   startZone();
+  if (platform_.session == DisplaySession::waylandNoRoute)
+    std::fprintf(stderr, "%s: %s\n", message::commandName, message::noDragRouteExplained);
   statusMenu_->install();
 
   const std::weak_ptr<App> weak = weak_from_this();
@@ -111,22 +114,29 @@ void App::refresh(bool force) {
   trust_ = t;
   setup_->flow->trustChanged(t);
   if (t == old && !force) return;
-  if (!trust_ || paused_) {
+  if (!trust_ || paused_ || !watchesHeldDrags()) {
     probe_->stop();
     cascade_->closeTree();
   } else {
     probe_->start();
   }
-  zone_->follow(probe_->enabled(), !paused_);
-  statusMenu_->note(!trust_   ? message::accessibilityNeeded
-                    : paused_ ? message::pausedStatus
-                              : message::listening);
+  const auto session = platform_.session;
+  zone_->follow(watchesHeldDrags() && probe_->enabled(),
+                !paused_ && session != DisplaySession::waylandNoRoute);
+  if (session == DisplaySession::waylandNoRoute)
+    statusMenu_->note(message::noDragRoute);
+  else if (session == DisplaySession::waylandEdge)
+    statusMenu_->note(paused_ ? message::pausedStatus : message::dragToEdge);
+  else
+    statusMenu_->note(!trust_   ? message::accessibilityNeeded
+                      : paused_ ? message::pausedStatus
+                                : message::listening);
   updateMenu();
 }
 
 void App::updateMenu() {
   if (!statusMenu_->installed()) return;
-  statusMenu_->rebuild(trust_, paused_, notices_->menu());
+  statusMenu_->rebuild(reachable(), paused_, notices_->menu());
 }
 
 void App::alert(const std::string& text) {

@@ -17,6 +17,10 @@ inline constexpr const char* waitingForDrag = "Waiting for a file manager drag";
 inline constexpr const char* accessibilityNeeded = "Accessibility needed";
 inline constexpr const char* pausedStatus = "Paused";
 inline constexpr const char* listening = "Listening for file manager drags";
+// A Wayland session, where only a drag into the program's own panels is seen.
+inline constexpr const char* dragToEdge = "Drag to the screen edge";
+// A Wayland session where no panel of the program can take another application's drag.
+inline constexpr const char* noDragRoute = "Drags can\u2019t reach Tallowmere in this session";
 inline constexpr const char* folderAccessFailed = "Folder access failed";
 inline constexpr const char* moving = "Moving\u2026";
 inline constexpr const char* copying = "Copying\u2026";
@@ -94,6 +98,13 @@ inline std::string stateFileDamaged(const std::string& name) {
 inline std::string stateFileNotSaved(const std::string& name, const std::string& why) {
   return "the state file \u201C" + name + "\u201D could not be saved: " + why;
 }
+
+// Standard error's line at launch where no panel of the program can take a drag, after
+// "tallowmere: ".
+inline constexpr const char* noDragRouteExplained =
+    "this session\u2019s compositor offers no way for Tallowmere\u2019s panels to take a drag from "
+    "another application, so no edge zone is shown; Undo, Reveal and Recent Drops work from "
+    "the tray menu";
 
 // The date of an item just filed, on its card's first row.
 inline constexpr const char* justFiled = "Now";

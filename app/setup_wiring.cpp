@@ -13,6 +13,7 @@ constexpr const char* folderReviewPending = "folderReviewPending";
 void App::installSetupClosures() {
   SetupFlow& flow = *setup_->flow;
   const std::weak_ptr<App> weak = weak_from_this();
+  flow.accessibilityStep = watchesHeldDrags();
   flow.granted = [weak] {
     const auto self = weak.lock();
     return self && self->probe_->trusted();
@@ -60,7 +61,9 @@ void App::installSetupClosures() {
 
 bool App::presentIfNeeded() {
   auto& services = platform_.services;
-  const auto due = SetupFlow::presentation(services.boolDefault(setupComplete), probe_->trusted(),
+  // Where no trust is of use, none is missing.
+  const auto due = SetupFlow::presentation(services.boolDefault(setupComplete),
+                                           probe_->trusted() || !watchesHeldDrags(),
                                            services.boolDefault(folderReviewPending));
   if (due == SetupFlow::Presentation::none) return false;
   const bool reconnect = due == SetupFlow::Presentation::reconnect;

@@ -32,8 +32,9 @@ void App::connectZone() {
     std::vector<Cascade::OpenWindows> open{
         [&services = self->platform_.services] { return services.foldersInFileManagers(); }};
     // The windows' own locations, where the tree may be read, for the file managers whose
-    // windows the program reads.
-    if (self->trust_)
+    // windows the program reads. Where held drags are not watched no trust is asked, and the
+    // tree tells what it can read without one.
+    if (self->trust_ || !self->watchesHeldDrags())
       open.push_back([&tree = self->platform_.tree] {
         std::vector<std::string> applications;
         for (const auto& manager : fileManagers)
@@ -46,6 +47,12 @@ void App::connectZone() {
       });
     self->cascade_->zoneOpen(at, self->destinations_->pinned(), self->destinations_->recent(),
                              std::move(open));
+  };
+  zone_->left = [weak = std::weak_ptr(cascade_)] {
+    if (const auto cascade = weak.lock()) cascade->zoneLeft();
+  };
+  zone_->ended = [weak = std::weak_ptr(cascade_)] {
+    if (const auto cascade = weak.lock()) cascade->zoneEnded();
   };
   zone_->chosen = [weak](Edge edge) {
     if (const auto self = weak.lock()) self->chooseEdge(edge);

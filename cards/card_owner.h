@@ -22,6 +22,8 @@ public:
   virtual DragOperationMask operation(DragInfo& info) = 0;
   // The drag moves over the card, above this row or strip or above nothing.
   virtual void hover(Destination& card, std::optional<Destination::Hit> hit) = 0;
+  // The drag is over the card, whatever it is offered.
+  virtual void dragOver(Destination&) {}
   // The drag left the card.
   virtual void exit(Destination& card) = 0;
   // Files the item into the destination folder; true when the drop was taken.

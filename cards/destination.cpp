@@ -191,6 +191,7 @@ DragOperationMask Destination::draggingEntered(DragInfo& info) {
 DragOperationMask Destination::draggingUpdated(DragInfo& info) {
   const auto controller = owner();
   if (!controller) return DragOperation::none;
+  controller->dragOver(*this);
   const DragOperationMask operation = controller->operation(info);
   if (operation == DragOperation::none) return DragOperation::none;
 

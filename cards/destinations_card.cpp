@@ -18,7 +18,9 @@ DragOperationMask DestinationsCard::pinOperation(DragInfo& info) const {
 DragOperationMask DestinationsCard::draggingUpdated(DragInfo& info) {
   if (!overPinRow(info)) return Destination::draggingUpdated(info);
   const auto controller = owner();
-  if (!controller || controller->operation(info) == DragOperation::none) return DragOperation::none;
+  if (!controller) return DragOperation::none;
+  controller->dragOver(*this);
+  if (controller->operation(info) == DragOperation::none) return DragOperation::none;
   controller->hover(*this, Hit::row(*pinRow));
   const DragOperationMask operation = pinOperation(info);
   setSelected(operation != DragOperation::none ? pinRow : std::nullopt);

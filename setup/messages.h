@@ -52,8 +52,11 @@ inline constexpr const char* readyExplanation =
 // The setup window.
 inline constexpr const char* setUpWindow = "Set up Tallowmere";
 inline constexpr const char* setupComplete = "Setup complete";
+inline std::string stepOf(int step, int steps) {
+  return "Step " + std::to_string(step) + " of " + std::to_string(steps);
+}
 inline std::string stepOfFour(int step) {
-  return "Step " + std::to_string(step) + " of 4";
+  return stepOf(step, 4);
 }
 inline constexpr const char* welcome = "Welcome to Tallowmere.";
 inline std::string greeting(const std::string& firstName) {

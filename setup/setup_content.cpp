@@ -85,6 +85,7 @@ std::vector<PermissionRow> SetupContent::permissions() const {
   const SetupStep current = flow->step();
   for (const SetupStep step : SetupStep::allCases()) {
     if (step == SetupStep::ready) continue;
+    if (step == SetupStep::accessibility && !flow->accessibilityStep) continue;
     PermissionRow row;
     row.symbol = step.symbol();
     row.title = step.title();
@@ -174,7 +175,10 @@ SetupScreen SetupContent::setupScreen() {
   screen.ready = step == SetupStep::ready;
   screen.reduceMotion = reduceMotion;
   screen.product = message::productName;
-  screen.header = screen.ready ? message::setupComplete : message::stepOfFour(step.rawValue() + 1);
+  const int leftOut = flow->accessibilityStep ? 0 : 1;
+  screen.header = screen.ready   ? message::setupComplete
+                  : leftOut == 0 ? message::stepOfFour(step.rawValue() + 1)
+                                 : message::stepOf(step.rawValue() + 1 - leftOut, 4 - leftOut);
   screen.title = title();
   screen.body = body();
   if (screen.ready) {

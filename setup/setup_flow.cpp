@@ -68,6 +68,7 @@ bool SetupFlow::hasSettings(SettingsPage page) const {
 }
 
 bool SetupFlow::isGranted() const {
+  if (!accessibilityStep) return true;
   const auto copy = granted;
   return copy && copy();
 }
@@ -121,7 +122,8 @@ void SetupFlow::enter(SetupStep next) {
     call(focus);
   // Past the Accessibility step the trust is there, and a file manager that started before it
   // was may still show nothing.
-  if (next != SetupStep::accessibility && !reconnecting()) lookAtFileManagers();
+  if (next != SetupStep::accessibility && !reconnecting() && accessibilityStep)
+    lookAtFileManagers();
   if (next == SetupStep::ready) return;
   // The reconnect window waits for the user's button; so does a prompt that would switch the
   // whole desktop's accessibility on.
@@ -198,7 +200,7 @@ void SetupFlow::advance(bool skip) {
 }
 
 void SetupFlow::trustChanged(bool trusted) {
-  if (!active || resetting()) return;
+  if (!active || resetting() || !accessibilityStep) return;
   if (trusted && step() == SetupStep::accessibility)
     enter(SetupStep::desktop);
   else if (!trusted && step() != SetupStep::accessibility)
@@ -209,7 +211,8 @@ void SetupFlow::becameActive() {
   if (!active) return;
   trustChanged(isGranted());
   // The user may have restarted the file manager meanwhile.
-  if (active && step() != SetupStep::accessibility && !reconnecting()) lookAtFileManagers();
+  if (active && step() != SetupStep::accessibility && !reconnecting() && accessibilityStep)
+    lookAtFileManagers();
   if (!returningFromFolderSettings_) return;
   returningFromFolderSettings_ = false;
   // The user may have allowed the folder in the settings meanwhile.

@@ -161,6 +161,11 @@ private:
 public:
   // A run is under way.
   bool active = false;
+  // Whether the session can use the Accessibility trust at all. Where it cannot, the flow
+  // leaves the step out: nothing is asked, the folder steps and the ready step stand open as
+  // though the trust were there, and the file managers that show no tree are not looked for,
+  // since no watch reads it. Set before the first run.
+  bool accessibilityStep = true;
   // Seconds between showing a step and its automatic request in onboarding.
   double delay = onboardingDelay;
 

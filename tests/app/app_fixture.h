@@ -42,7 +42,8 @@ protected:
   // The App as launched, first in its session; set up the platform first.
   App& launch() {
     launches.claim();
-    app = App::create({loop, desktop, tree, fs, panels, bar, services, windows, &launches});
+    app =
+        App::create({loop, desktop, tree, fs, panels, bar, services, windows, &launches, session});
     app->applicationDidFinishLaunching();
     return *app;
   }
@@ -121,6 +122,8 @@ protected:
   SimServices& services = sim.services;
   SimWindows& windows = sim.windows;
   SimLaunchChannel& launches = sim.launches;
+  // The session the App is launched in.
+  DisplaySession session = DisplaySession::x11;
   std::shared_ptr<App> app;
 };
 
