@@ -92,6 +92,7 @@ void App::connect() {
     const Filer& filer = *app->filer_;
     const auto& last = filer.lastResult();
     return Requests::Standing{.trusted = app->reachable(),
+                              .routeless = app->platform_.session == DisplaySession::waylandNoRoute,
                               .paused = app->paused_,
                               .busy = filer.busy(),
                               .undoable = filer.receipt().has_value(),

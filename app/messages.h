@@ -132,6 +132,8 @@ inline constexpr const char* revealFailed = "the file manager could not show the
 inline constexpr const char* busyFiling = "a drop or an undo is running; try again once it is done";
 inline constexpr const char* notWatching =
     "not watching the file manager: accessibility access is needed first";
+inline constexpr const char* nothingToPause =
+    "nothing to pause: drags can\u2019t reach Tallowmere in this session";
 inline constexpr const char* lastDrop = "Last drop:";
 inline constexpr const char* noDrop = "none";
 inline constexpr const char* dropUndoable = "(can be undone)";

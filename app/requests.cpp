@@ -80,6 +80,7 @@ Answer Requests::open() {
 Answer Requests::pause(bool wanted) {
   const Standing now = standing ? standing() : Standing{};
   // As the menu, which offers the pause only while the program can watch.
+  if (now.routeless) return refused(message::nothingToPause);
   if (!now.trusted) return refused(message::notWatching);
   if (now.paused != wanted && togglePause) togglePause();
   return {};

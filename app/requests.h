@@ -23,6 +23,7 @@ public:
   // How the program stands when a request comes.
   struct Standing {
     bool trusted = false;
+    bool routeless = false; // the session lets no drag reach the program
     bool paused = false;
     bool busy = false;                                  // a transfer or an undo runs
     bool undoable = false;                              // a receipt waits

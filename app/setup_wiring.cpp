@@ -14,6 +14,9 @@ void App::installSetupClosures() {
   SetupFlow& flow = *setup_->flow;
   const std::weak_ptr<App> weak = weak_from_this();
   flow.accessibilityStep = watchesHeldDrags();
+  flow.practiceRoad = watchesHeldDrags() ? SetupFlow::PracticeRoad::fileManager
+                      : reachable()      ? SetupFlow::PracticeRoad::edgeZone
+                                         : SetupFlow::PracticeRoad::none;
   flow.granted = [weak] {
     const auto self = weak.lock();
     return self && self->probe_->trusted();

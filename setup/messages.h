@@ -74,6 +74,9 @@ inline constexpr const char* droppedBody =
 inline constexpr const char* practiceBody =
     "Drag Sample.txt or Sample Folder over Clients. Follow Juniper Studio \u2192 2026 \u2192 "
     "Invoices and release.";
+inline constexpr const char* practiceAtEdgeBody =
+    "Drag Sample.txt or Sample Folder to the edge zone. Under Open Windows, follow its folder "
+    "\u2192 Clients \u2192 Juniper Studio \u2192 2026 \u2192 Invoices and release.";
 inline constexpr const char* alwaysCopy = "Always Copy";
 inline constexpr const char* livesInThePanel =
     "Tallowmere lives in the panel. Click its folder icon for Reveal Last Drop and Undo.";

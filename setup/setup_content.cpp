@@ -71,7 +71,9 @@ std::string SetupContent::body() const {
   // A file manager that shows nothing would make the practice drop fail.
   if (step == SetupStep::ready && !flow->unreadableFileManagers().empty())
     return message::fileManagerNote(flow->unreadableFileManagers().front());
-  if (step == SetupStep::ready && flow->practice()) return message::practiceBody;
+  if (step == SetupStep::ready && flow->practice())
+    return flow->practiceRoad == SetupFlow::PracticeRoad::edgeZone ? message::practiceAtEdgeBody
+                                                                   : message::practiceBody;
   if (step == SetupStep::accessibility && !flow->promptAsks())
     return message::desktopWideAccessibility;
   if (step.isFolder() && !flow->hasSettings(SettingsPage::folderAccess))
@@ -136,6 +138,8 @@ std::vector<ViewControl> SetupContent::actions() {
                            call(held->startPractice);
                          }}),
         ViewControl::spacer()};
+    // A practice drop that no drag could reach would only fail.
+    if (flow->practiceRoad == SetupFlow::PracticeRoad::none) row.erase(row.begin());
     const auto& unreadable = flow->unreadableFileManagers();
     if (!unreadable.empty() && unreadable.front().restartable &&
         unreadable.front().missingSetting.empty())

@@ -166,6 +166,11 @@ public:
   // though the trust were there, and the file managers that show no tree are not looked for,
   // since no watch reads it. Set before the first run.
   bool accessibilityStep = true;
+  // How the practice drop is made: through the file manager's folders, or, where only the
+  // edge zone takes drags, through the zone's Open Windows; none where no drag can reach the
+  // program. Set before the first run.
+  enum class PracticeRoad { fileManager, edgeZone, none };
+  PracticeRoad practiceRoad = PracticeRoad::fileManager;
   // Seconds between showing a step and its automatic request in onboarding.
   double delay = onboardingDelay;
 

@@ -4,11 +4,13 @@
 #include "tests/app/app_fixture.h"
 #include "tests/sim/panel_drag.h"
 
+#include "app/command_line.h"
 #include "app/messages.h"
 #include "setup/messages.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <variant>
 
 namespace tallowmere::testing {
@@ -304,6 +306,47 @@ TEST_F(WaylandSession, WithoutARouteNoZoneIsMadeItSaysSoOnceAndTheMenuServes) {
   undo.action();
   wait(0.5);
   EXPECT_TRUE(std::filesystem::exists(tmp / "editor/Notes.txt"));
+
+  // A later launch's pause says why there is nothing to pause, not that trust is missing.
+  SimLaunchChannel later{loop, launches};
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(handOver(Request::pause, later, out, err), 1);
+  EXPECT_EQ(err.str(),
+            "tallowmere: nothing to pause: drags can\u2019t reach Tallowmere in this session\n");
+  EXPECT_FALSE(app->paused());
+}
+
+// The practice drop goes the way the session lets a drag reach the program, and is not offered
+// where none can.
+TEST_F(WaylandSession, ThePracticeDropGoesThroughTheZoneOrIsNotOffered) {
+  for (const auto kind : {DisplaySession::waylandEdge, DisplaySession::waylandNoRoute}) {
+    SCOPED_TRACE(kind == DisplaySession::waylandEdge ? "edge" : "no route");
+    session = kind;
+    services.removeDefault("setupComplete");
+    launch();
+    ASSERT_FALSE(windows.windows().empty());
+    SetupFlow& flow = *app->setup().flow;
+    flow.step = SetupStep::ready;
+    const auto screen = [&] {
+      return std::get<SetupScreen>(windows.windows().back()->content()->screen());
+    };
+    const auto actions = screen().actions;
+    const bool offered = std::any_of(actions.begin(), actions.end(), [](const ViewControl& c) {
+      return c.button.title == message::tryADrop;
+    });
+    EXPECT_EQ(offered, kind == DisplaySession::waylandEdge);
+    if (kind == DisplaySession::waylandEdge) {
+      flow.practice = true;
+      EXPECT_EQ(screen().body, "Drag Sample.txt or Sample Folder to the edge zone. Under Open "
+                               "Windows, follow its folder \u2192 Clients \u2192 Juniper "
+                               "Studio \u2192 2026 \u2192 Invoices and release.");
+    }
+    flow.stop();
+    app.reset();
+    for (auto* window : std::vector(windows.windows()))
+      window->close();
+  }
 }
 
 } // namespace
