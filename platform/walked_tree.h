@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowmere {
+
+// Every entry below a folder as a walk or a copy read it, kept flat: names in a few buffers and
+// one fixed-size record per entry, no string and no node of its own, so that it is made and
+// freed at the cost of a few allocations. Held in one order, whoever read it and in whatever
+// order: folder by folder, the folders in byte order of their keys, the entries of each in
+// byte order of their names, each name once. Two trees then compare entry by entry.
+class WalkedTree {
+public:
+  // One entry; its key is folder + '/' + name ("/Notes" "/" "a.txt"; "" "/" "Notes").
+  struct Entry {
+    std::string_view folder;
+    std::string_view name;
+    const FileStatus& status;
+
+    std::size_t keySize() const { return folder.size() + 1 + name.size(); }
+    std::string key() const;
+  };
+
+  // What one thread writes: the entries of each folder it read, a folder at a time.
+  class Part {
+  public:
+    // key: the folder's own key ("" for the top folder).
+    void beginFolder(std::string_view key);
+    void add(std::string_view name, const FileStatus& status);
+    // Puts the folder's entries in order.
+    void endFolder();
+
+  private:
+    friend class WalkedTree;
+    struct Record {
+      std::uint32_t name; // offset in names_
+      std::uint32_t size;
+      FileStatus status;
+    };
+    struct Folder {
+      std::uint32_t key; // offset in names_
+      std::uint32_t size;
+      std::size_t first; // in records_
+      std::size_t count;
+    };
+
+    std::uint32_t store(std::string_view bytes);
+    std::string_view text(std::uint32_t at, std::uint32_t size) const {
+      return {names_.data() + at, size};
+    }
+
+    std::string names_; // folder keys and entry names, back to back
+    std::vector<Record> records_;
+    std::vector<Folder> folders_;
+  };
+
+  WalkedTree() = default;
+  // The parts, joined in order; each folder was written whole by one part.
+  explicit WalkedTree(std::vector<Part> parts);
+  // What a copy listed, put in the same order; a key given twice is kept once.
+  static WalkedTree of(const std::vector<TreeEntry>& entries);
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The status under a key, none where the tree holds no such entry.
+  const FileStatus* find(std::string_view key) const;
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+  // Calls visit(const Entry&) for every entry, in order.
+  template <class Visit> void each(Visit&& visit) const {
+    for (const auto& run : runs_) {
+      const Part& part = parts_[run.part];
+      const auto& folder = part.folders_[run.folder];
+      const std::string_view key = part.text(folder.key, folder.size);
+      for (std::size_t i = folder.first; i < folder.first + folder.count; ++i) {
+        const auto& record = part.records_[i];
+        visit(Entry{key, part.text(record.name, record.size), record.status});
+      }
+    }
+  }
+
+  // True when both hold the same keys, the statuses under each alike by same(mine, theirs).
+  template <class Same> bool matches(const WalkedTree& other, Same&& same) const {
+    if (size_ != other.size_ || runs_.size() != other.runs_.size()) return false;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+      const Part& mine = parts_[runs_[r].part];
+      const Part& theirs = other.parts_[other.runs_[r].part];
+      const auto& a = mine.folders_[runs_[r].folder];
+      const auto& b = theirs.folders_[other.runs_[r].folder];
+      if (a.count != b.count || mine.text(a.key, a.size) != theirs.text(b.key, b.size))
+        return false;
+      for (std::size_t i = 0; i < a.count; ++i) {
+        const auto& x = mine.records_[a.first + i];
+        const auto& y = theirs.records_[b.first + i];
+        if (mine.text(x.name, x.size) != theirs.text(y.name, y.size) ||
+            !same(x.status, y.status))
+          return false;
+      }
+    }
+    return true;
+  }
+
+private:
+  // One folder with entries, where it was written.
+  struct Run {
+    std::uint32_t part;
+    std::uint32_t folder;
+  };
+
+  std::string_view folderKey(const Run& run) const {
+    const auto& folder = parts_[run.part].folders_[run.folder];
+    return parts_[run.part].text(folder.key, folder.size);
+  }
+
+  std::vector<Part> parts_;
+  std::vector<Run> runs_; // in the order of their folders' keys
+  std::size_t size_ = 0;
+};
+
+} // namespace tallowmere
