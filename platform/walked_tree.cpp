@@ -28,27 +28,87 @@ std::uint32_t WalkedTree::Part::store(std::string_view bytes) {
 
 void WalkedTree::Part::beginFolder(std::string_view key) {
   const auto at = store(key);
-  folders_.push_back({at, static_cast<std::uint32_t>(key.size()), records_.size(), 0});
+  folders_.push_back({at, static_cast<std::uint32_t>(key.size()), order_.size(), 0});
 }
 
 void WalkedTree::Part::add(std::string_view name, const FileStatus& status) {
+  constexpr std::size_t full = std::size_t{1} << blockBits;
+  if (records_.empty() || records_.back().size() == records_.back().capacity()) {
+    if (records_.size() >= (std::size_t{1} << (32 - blockBits)))
+      throw std::length_error("walked tree: too many entries");
+    const std::size_t last = records_.empty() ? 64 : records_.back().capacity();
+    records_.emplace_back().reserve(std::min(full, 2 * last));
+  }
   const auto at = store(name);
-  records_.push_back({at, static_cast<std::uint32_t>(name.size()), status});
+  const auto block = static_cast<std::uint32_t>(records_.size() - 1);
+  const auto index = static_cast<std::uint32_t>(records_.back().size());
+  Stored stored{{status.birth.seconds, status.modified.seconds, status.changed.seconds},
+                status.device,
+                status.node,
+                status.size,
+                status.mode | (status.mountRoot ? 0x80000000u : 0u),
+                {static_cast<std::uint32_t>(status.birth.nanos),
+                 static_cast<std::uint32_t>(status.modified.nanos),
+                 static_cast<std::uint32_t>(status.changed.nanos)}};
+  records_.back().push_back({at, static_cast<std::uint32_t>(name.size()), stored});
+  order_.push_back(block << blockBits | index);
 }
+
+FileStatus WalkedTree::Part::status(std::uint32_t at) const {
+  const Stored& s = record(at).status;
+  FileStatus status;
+  status.mode = s.mode & 0x7fffffffu;
+  status.mountRoot = (s.mode & 0x80000000u) != 0;
+  status.device = s.device;
+  status.node = s.node;
+  status.size = s.size;
+  status.birth = {s.seconds[0], s.nanos[0]};
+  status.modified = {s.seconds[1], s.nanos[1]};
+  status.changed = {s.seconds[2], s.nanos[2]};
+  return status;
+}
+
+namespace {
+
+// A name's first 8 bytes as a number that orders as they do, and where it is.
+struct SortKey {
+  std::uint64_t prefix;
+  std::uint32_t at;
+};
+
+std::uint64_t prefixOf(std::string_view name) {
+  std::uint64_t prefix = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < n; ++i)
+    prefix |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+  return prefix;
+}
+
+} // namespace
 
 void WalkedTree::Part::endFolder() {
   auto& folder = folders_.back();
-  const auto first = records_.begin() + static_cast<std::ptrdiff_t>(folder.first);
-  const auto byName = [this](const Record& a, const Record& b) {
-    return text(a.name, a.size) < text(b.name, b.size);
-  };
-  std::sort(first, records_.end(), byName);
-  // A name listed twice, as a folder changing under the reading may give it, counts once.
-  const auto end = std::unique(first, records_.end(), [this](const Record& a, const Record& b) {
-    return text(a.name, a.size) == text(b.name, b.size);
+  const auto first = order_.begin() + static_cast<std::ptrdiff_t>(folder.first);
+  // Small keys sort fast; the records stay where they were written.
+  thread_local std::vector<SortKey> keys;
+  keys.clear();
+  for (auto at = first; at != order_.end(); ++at)
+    keys.push_back({prefixOf(name(*at)), *at});
+  std::sort(keys.begin(), keys.end(), [this](const SortKey& a, const SortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return name(a.at) < name(b.at);
   });
-  records_.erase(end, records_.end());
-  folder.count = records_.size() - folder.first;
+  // A name listed twice, as a folder changing under the reading may give it, counts once.
+  const auto end =
+      std::unique(keys.begin(), keys.end(), [this](const SortKey& a, const SortKey& b) {
+        return a.prefix == b.prefix && name(a.at) == name(b.at);
+      });
+  auto out = first;
+  for (auto key = keys.begin(); key != end; ++key)
+    *out++ = key->at;
+  order_.erase(out, order_.end());
+  folder.count = order_.size() - folder.first;
+  if (keys.capacity() > 65536) std::vector<SortKey>().swap(keys);
 }
 
 WalkedTree::WalkedTree(std::vector<Part> parts) : parts_(std::move(parts)) {
@@ -82,11 +142,10 @@ WalkedTree WalkedTree::of(const std::vector<TreeEntry>& entries) {
     return split(entries[a].key) < split(entries[b].key);
   });
   Part part;
-  part.names_.reserve(std::accumulate(entries.begin(), entries.end(), std::size_t{0},
-                                      [](std::size_t sum, const TreeEntry& entry) {
-                                        return sum + entry.key.size();
-                                      }));
-  part.records_.reserve(entries.size());
+  part.names_.reserve(std::accumulate(
+      entries.begin(), entries.end(), std::size_t{0},
+      [](std::size_t sum, const TreeEntry& entry) { return sum + entry.key.size(); }));
+  part.order_.reserve(entries.size());
   std::string_view current;
   for (std::size_t i = 0; i < order.size(); ++i) {
     // The last of a key given twice, as a map of them would keep.
@@ -105,22 +164,23 @@ WalkedTree WalkedTree::of(const std::vector<TreeEntry>& entries) {
   return WalkedTree(std::move(parts));
 }
 
-const FileStatus* WalkedTree::find(std::string_view key) const {
-  if (!key.starts_with('/')) return nullptr;
+std::optional<FileStatus> WalkedTree::find(std::string_view key) const {
+  if (!key.starts_with('/')) return std::nullopt;
   const auto [folder, name] = split(key);
-  auto run = std::lower_bound(runs_.begin(), runs_.end(), folder,
-                              [this](const Run& r, std::string_view k) { return folderKey(r) < k; });
+  auto run =
+      std::lower_bound(runs_.begin(), runs_.end(), folder,
+                       [this](const Run& r, std::string_view k) { return folderKey(r) < k; });
   for (; run != runs_.end() && folderKey(*run) == folder; ++run) {
     const Part& part = parts_[run->part];
     const auto& f = part.folders_[run->folder];
-    const auto first = part.records_.begin() + static_cast<std::ptrdiff_t>(f.first);
+    const auto first = part.order_.begin() + static_cast<std::ptrdiff_t>(f.first);
     const auto last = first + static_cast<std::ptrdiff_t>(f.count);
-    const auto at = std::lower_bound(first, last, name, [&part](const auto& r, std::string_view n) {
-      return part.text(r.name, r.size) < n;
-    });
-    if (at != last && part.text(at->name, at->size) == name) return &at->status;
+    const auto at =
+        std::lower_bound(first, last, name,
+                         [&part](std::uint32_t r, std::string_view n) { return part.name(r) < n; });
+    if (at != last && part.name(*at) == name) return part.status(*at);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 } // namespace tallowmere

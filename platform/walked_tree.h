@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,7 @@ public:
   struct Entry {
     std::string_view folder;
     std::string_view name;
-    const FileStatus& status;
+    FileStatus status;
 
     std::size_t keySize() const { return folder.size() + 1 + name.size(); }
     std::string key() const;
@@ -32,21 +33,31 @@ public:
   public:
     // key: the folder's own key ("" for the top folder).
     void beginFolder(std::string_view key);
+    // Nanoseconds as the kernel gives them, within a second.
     void add(std::string_view name, const FileStatus& status);
     // Puts the folder's entries in order.
     void endFolder();
 
   private:
     friend class WalkedTree;
+    // A status in 64 bytes: what a walk reads of an entry, and no padding.
+    struct Stored {
+      std::int64_t seconds[3]; // birth, modified, changed
+      std::uint64_t device;
+      std::uint64_t node;
+      std::int64_t size;
+      std::uint32_t mode; // its top bit: the root of a mounted file system
+      std::uint32_t nanos[3];
+    };
     struct Record {
       std::uint32_t name; // offset in names_
       std::uint32_t size;
-      FileStatus status;
+      Stored status;
     };
     struct Folder {
       std::uint32_t key; // offset in names_
       std::uint32_t size;
-      std::size_t first; // in records_
+      std::size_t first; // in order_
       std::size_t count;
     };
 
@@ -54,9 +65,23 @@ public:
     std::string_view text(std::uint32_t at, std::uint32_t size) const {
       return {names_.data() + at, size};
     }
+    // at: block << blockBits | index in the block.
+    const Record& record(std::uint32_t at) const {
+      return records_[at >> blockBits][at & ((1u << blockBits) - 1)];
+    }
+    std::string_view name(std::uint32_t at) const {
+      const auto& r = record(at);
+      return text(r.name, r.size);
+    }
+    FileStatus status(std::uint32_t at) const;
+
+    // Records in blocks that double up to 4096, never moved once written: a small tree takes
+    // little, and a large one is not copied as it grows.
+    static constexpr unsigned blockBits = 12;
 
     std::string names_; // folder keys and entry names, back to back
-    std::vector<Record> records_;
+    std::vector<std::vector<Record>> records_;
+    std::vector<std::uint32_t> order_; // the records of each folder in order of their names
     std::vector<Folder> folders_;
   };
 
@@ -69,8 +94,8 @@ public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // The status under a key, none where the tree holds no such entry.
-  const FileStatus* find(std::string_view key) const;
-  bool contains(std::string_view key) const { return find(key) != nullptr; }
+  std::optional<FileStatus> find(std::string_view key) const;
+  bool contains(std::string_view key) const { return find(key).has_value(); }
 
   // Calls visit(const Entry&) for every entry, in order.
   template <class Visit> void each(Visit&& visit) const {
@@ -78,10 +103,8 @@ public:
       const Part& part = parts_[run.part];
       const auto& folder = part.folders_[run.folder];
       const std::string_view key = part.text(folder.key, folder.size);
-      for (std::size_t i = folder.first; i < folder.first + folder.count; ++i) {
-        const auto& record = part.records_[i];
-        visit(Entry{key, part.text(record.name, record.size), record.status});
-      }
+      for (std::size_t i = folder.first; i < folder.first + folder.count; ++i)
+        visit(Entry{key, part.name(part.order_[i]), part.status(part.order_[i])});
     }
   }
 
@@ -96,11 +119,9 @@ public:
       if (a.count != b.count || mine.text(a.key, a.size) != theirs.text(b.key, b.size))
         return false;
       for (std::size_t i = 0; i < a.count; ++i) {
-        const auto& x = mine.records_[a.first + i];
-        const auto& y = theirs.records_[b.first + i];
-        if (mine.text(x.name, x.size) != theirs.text(y.name, y.size) ||
-            !same(x.status, y.status))
-          return false;
+        const auto x = mine.order_[a.first + i];
+        const auto y = theirs.order_[b.first + i];
+        if (mine.name(x) != theirs.name(y) || !same(mine.status(x), theirs.status(y))) return false;
       }
     }
     return true;

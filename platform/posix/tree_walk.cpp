@@ -23,7 +23,8 @@ struct Folder {
   std::string key;
 };
 
-struct Worker {
+// Each on cache lines of its own: the threads write their parts at every entry.
+struct alignas(128) Worker {
   FolderReader reader;
   WalkedTree::Part found;
 };

@@ -78,8 +78,8 @@ TEST(WalkedTree, HoldsOneOrderWhoeverWroteItAndInWhateverOrder) {
   EXPECT_TRUE(fromParts.matches(fromList, sameNode));
   // Folder by folder, each folder's names in byte order.
   const std::vector<std::pair<std::string, std::uint64_t>> expected{
-      {"/.h", 6}, {"/Caf\xc3\xa9", 7}, {"/a", 1}, {"/a b", 3},
-      {"/a/ab", 8}, {"/a/x", 2}, {"/a/y", 4}, {"/a/y/z", 5}};
+      {"/.h", 6},   {"/Caf\xc3\xa9", 7}, {"/a", 1},   {"/a b", 3},
+      {"/a/ab", 8}, {"/a/x", 2},         {"/a/y", 4}, {"/a/y/z", 5}};
   EXPECT_EQ(listed(fromParts), expected);
   EXPECT_TRUE(WalkedTree().empty());
   EXPECT_TRUE(WalkedTree().matches(WalkedTree::of({}), sameNode));
@@ -89,8 +89,8 @@ TEST(WalkedTree, FindsEachKeyAndNoOther) {
   const auto tree = writtenInParts();
   for (const auto& entry : sample()) {
     SCOPED_TRACE(entry.key);
-    const FileStatus* found = tree.find(entry.key);
-    ASSERT_NE(found, nullptr);
+    const auto found = tree.find(entry.key);
+    ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->node, entry.status.node);
   }
   for (const char* absent : {"", "/", "a", "/a/", "/a/z", "/b", "/a b/x", "/a/y/z/w", "/empty"})
@@ -113,7 +113,10 @@ TEST(WalkedTree, TellsEveryChangeOfKeysOrStatuses) {
       {"a folder's status", [&](auto& s) { at(s, "/a").status.node = 99; }},
       {"an entry gone", [&](auto& s) { s.erase(s.begin() + (&at(s, "/a/x") - s.data())); }},
       {"the last entry gone", [&](auto& s) { s.erase(s.begin() + (&at(s, "/a/y/z") - s.data())); }},
-      {"an entry added", [](auto& s) { s.push_back({"/a/y/zz", statusOf(5)}); }},
+      {"an entry added",
+       [](auto& s) {
+         s.push_back({"/a/y/zz", statusOf(5)});
+       }},
       {"one added as another went", [&](auto& s) { at(s, "/a/x").key = "/a/xx"; }},
       {"an entry moved", [&](auto& s) { at(s, "/a/x").key = "/a/y/x"; }},
       {"moved to where a folder's name runs on", [&](auto& s) { at(s, "/a/x").key = "/a b/x"; }},
@@ -122,6 +125,30 @@ TEST(WalkedTree, TellsEveryChangeOfKeysOrStatuses) {
   for (const auto& [what, change] : cases)
     EXPECT_TRUE(changedBy(change)) << what;
   EXPECT_FALSE(changedBy([](auto&) {})) << "nothing changed";
+}
+
+TEST(WalkedTree, KeepsEveryFieldOfAStatus) {
+  FileStatus status;
+  status.mode = FileStatus::symlink | 04777;
+  status.device = 0xfedcba9876543210ull;
+  status.node = 0x8000000000000001ull;
+  status.size = (std::int64_t{1} << 62) + 3;
+  status.birth = {-86'400, 999'999'999};
+  status.modified = {std::int64_t{1} << 40, 1};
+  status.changed = {1'700'000'000, 500'000'000};
+  status.mountRoot = true;
+  FileStatus plain;
+  plain.mode = FileStatus::directory | 0700;
+  const auto tree = WalkedTree::of({{"/link", status}, {"/plain", plain}});
+  const auto same = [](const FileStatus& a, const FileStatus& b) {
+    return a.mode == b.mode && a.device == b.device && a.node == b.node && a.size == b.size &&
+           a.birth == b.birth && a.modified == b.modified && a.changed == b.changed &&
+           a.mountRoot == b.mountRoot;
+  };
+  ASSERT_TRUE(tree.contains("/link") && tree.contains("/plain"));
+  EXPECT_TRUE(same(*tree.find("/link"), status));
+  EXPECT_TRUE(same(*tree.find("/plain"), plain));
+  EXPECT_FALSE(tree.find("/plain")->mountRoot);
 }
 
 TEST(WalkedTree, KeepsAKeyGivenTwiceOnce) {
