@@ -17,18 +17,9 @@ std::string WalkedTree::Entry::key() const {
   return key;
 }
 
-std::uint32_t WalkedTree::Part::store(std::string_view bytes) {
-  // Offsets are 32 bits to keep a record small: 4 GiB of names per thread is far beyond any tree.
-  if (names_.size() + bytes.size() > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("walked tree: names beyond 4 GiB");
-  const auto at = static_cast<std::uint32_t>(names_.size());
-  names_ += bytes;
-  return at;
-}
-
 void WalkedTree::Part::beginFolder(std::string_view key) {
-  const auto at = store(key);
-  folders_.push_back({at, static_cast<std::uint32_t>(key.size()), order_.size(), 0});
+  folders_.push_back({keys_.size(), key.size(), order_.size(), 0});
+  keys_ += key;
 }
 
 void WalkedTree::Part::add(std::string_view name, const FileStatus& status) {
@@ -39,7 +30,17 @@ void WalkedTree::Part::add(std::string_view name, const FileStatus& status) {
     const std::size_t last = records_.empty() ? 64 : records_.back().capacity();
     records_.emplace_back().reserve(std::min(full, 2 * last));
   }
-  const auto at = store(name);
+  // A name is one component, at most 255 bytes on Linux: far below a chunk.
+  if (name.size() >= chunkSize) throw std::length_error("walked tree: a name beyond 64 KiB");
+  if (names_.empty() || names_.back().capacity() - names_.back().size() < name.size()) {
+    if (names_.size() == std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("walked tree: too many names");
+    const std::size_t last = names_.empty() ? 1024 : names_.back().capacity();
+    names_.emplace_back().reserve(std::min(chunkSize, 2 * last));
+  }
+  const auto chunk = static_cast<std::uint32_t>(names_.size() - 1);
+  const auto at = static_cast<std::uint16_t>(names_.back().size());
+  names_.back() += name;
   const auto block = static_cast<std::uint32_t>(records_.size() - 1);
   const auto index = static_cast<std::uint32_t>(records_.back().size());
   Stored stored{{status.birth.seconds, status.modified.seconds, status.changed.seconds},
@@ -50,7 +51,7 @@ void WalkedTree::Part::add(std::string_view name, const FileStatus& status) {
                 {static_cast<std::uint32_t>(status.birth.nanos),
                  static_cast<std::uint32_t>(status.modified.nanos),
                  static_cast<std::uint32_t>(status.changed.nanos)}};
-  records_.back().push_back({at, static_cast<std::uint32_t>(name.size()), stored});
+  records_.back().push_back({chunk, at, static_cast<std::uint16_t>(name.size()), stored});
   order_.push_back(block << blockBits | index);
 }
 
@@ -142,9 +143,6 @@ WalkedTree WalkedTree::of(const std::vector<TreeEntry>& entries) {
     return split(entries[a].key) < split(entries[b].key);
   });
   Part part;
-  part.names_.reserve(std::accumulate(
-      entries.begin(), entries.end(), std::size_t{0},
-      [](std::size_t sum, const TreeEntry& entry) { return sum + entry.key.size(); }));
   part.order_.reserve(entries.size());
   std::string_view current;
   for (std::size_t i = 0; i < order.size(); ++i) {

@@ -50,20 +50,20 @@ public:
       std::uint32_t nanos[3];
     };
     struct Record {
-      std::uint32_t name; // offset in names_
-      std::uint32_t size;
+      std::uint32_t chunk; // of names_
+      std::uint16_t at;    // in the chunk
+      std::uint16_t size;
       Stored status;
     };
     struct Folder {
-      std::uint32_t key; // offset in names_
-      std::uint32_t size;
+      std::size_t key; // offset in keys_
+      std::size_t size;
       std::size_t first; // in order_
       std::size_t count;
     };
 
-    std::uint32_t store(std::string_view bytes);
-    std::string_view text(std::uint32_t at, std::uint32_t size) const {
-      return {names_.data() + at, size};
+    std::string_view key(const Folder& folder) const {
+      return {keys_.data() + folder.key, folder.size};
     }
     // at: block << blockBits | index in the block.
     const Record& record(std::uint32_t at) const {
@@ -71,7 +71,7 @@ public:
     }
     std::string_view name(std::uint32_t at) const {
       const auto& r = record(at);
-      return text(r.name, r.size);
+      return {names_[r.chunk].data() + r.at, r.size};
     }
     FileStatus status(std::uint32_t at) const;
 
@@ -79,7 +79,11 @@ public:
     // little, and a large one is not copied as it grows.
     static constexpr unsigned blockBits = 12;
 
-    std::string names_; // folder keys and entry names, back to back
+    // Names in chunks that double up to 64 KiB, never moved once written either.
+    static constexpr std::size_t chunkSize = 65536;
+
+    std::string keys_; // the folders' keys, back to back
+    std::vector<std::string> names_;
     std::vector<std::vector<Record>> records_;
     std::vector<std::uint32_t> order_; // the records of each folder in order of their names
     std::vector<Folder> folders_;
@@ -102,7 +106,7 @@ public:
     for (const auto& run : runs_) {
       const Part& part = parts_[run.part];
       const auto& folder = part.folders_[run.folder];
-      const std::string_view key = part.text(folder.key, folder.size);
+      const std::string_view key = part.key(folder);
       for (std::size_t i = folder.first; i < folder.first + folder.count; ++i)
         visit(Entry{key, part.name(part.order_[i]), part.status(part.order_[i])});
     }
@@ -116,8 +120,7 @@ public:
       const Part& theirs = other.parts_[other.runs_[r].part];
       const auto& a = mine.folders_[runs_[r].folder];
       const auto& b = theirs.folders_[other.runs_[r].folder];
-      if (a.count != b.count || mine.text(a.key, a.size) != theirs.text(b.key, b.size))
-        return false;
+      if (a.count != b.count || mine.key(a) != theirs.key(b)) return false;
       for (std::size_t i = 0; i < a.count; ++i) {
         const auto x = mine.order_[a.first + i];
         const auto y = theirs.order_[b.first + i];
@@ -136,7 +139,7 @@ private:
 
   std::string_view folderKey(const Run& run) const {
     const auto& folder = parts_[run.part].folders_[run.folder];
-    return parts_[run.part].text(folder.key, folder.size);
+    return parts_[run.part].key(folder);
   }
 
   std::vector<Part> parts_;
