@@ -104,12 +104,21 @@ void WalkedTree::Part::endFolder() {
       std::unique(keys.begin(), keys.end(), [this](const SortKey& a, const SortKey& b) {
         return a.prefix == b.prefix && name(a.at) == name(b.at);
       });
-  auto out = first;
+  // The records moved into that order in the folder's own places, so that whatever reads the
+  // folder later, a comparison above all, goes through memory straight.
+  thread_local std::vector<Record> sorted;
+  sorted.clear();
   for (auto key = keys.begin(); key != end; ++key)
-    *out++ = key->at;
+    sorted.push_back(record(key->at));
+  auto out = first;
+  for (const auto& r : sorted)
+    records_[*out >> blockBits][*out & ((1u << blockBits) - 1)] = r, ++out;
   order_.erase(out, order_.end());
   folder.count = order_.size() - folder.first;
-  if (keys.capacity() > 65536) std::vector<SortKey>().swap(keys);
+  if (keys.capacity() > 65536) {
+    std::vector<SortKey>().swap(keys);
+    std::vector<Record>().swap(sorted);
+  }
 }
 
 WalkedTree::WalkedTree(std::vector<Part> parts) : parts_(std::move(parts)) {
