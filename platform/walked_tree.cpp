@@ -90,9 +90,13 @@ std::uint64_t prefixOf(std::string_view name) {
 void WalkedTree::Part::endFolder() {
   auto& folder = folders_.back();
   const auto first = order_.begin() + static_cast<std::ptrdiff_t>(folder.first);
-  // Small keys sort fast; the records stay where they were written.
-  thread_local std::vector<SortKey> keys;
-  keys.clear();
+  if (order_.end() - first < 2) {
+    folder.count = order_.size() - folder.first;
+    return;
+  }
+  // Small keys sort fast.
+  std::vector<SortKey> keys;
+  keys.reserve(static_cast<std::size_t>(order_.end() - first));
   for (auto at = first; at != order_.end(); ++at)
     keys.push_back({prefixOf(name(*at)), *at});
   std::sort(keys.begin(), keys.end(), [this](const SortKey& a, const SortKey& b) {
@@ -104,21 +108,19 @@ void WalkedTree::Part::endFolder() {
       std::unique(keys.begin(), keys.end(), [this](const SortKey& a, const SortKey& b) {
         return a.prefix == b.prefix && name(a.at) == name(b.at);
       });
-  // The records moved into that order in the folder's own places, so that whatever reads the
-  // folder later, a comparison above all, goes through memory straight.
-  thread_local std::vector<Record> sorted;
-  sorted.clear();
+  // Then the records move into that order in the folder's own places, so that whatever reads
+  // the folder later, a comparison above all, goes through memory straight.
+  std::vector<Record> sorted;
+  sorted.reserve(static_cast<std::size_t>(end - keys.begin()));
   for (auto key = keys.begin(); key != end; ++key)
     sorted.push_back(record(key->at));
   auto out = first;
-  for (const auto& r : sorted)
-    records_[*out >> blockBits][*out & ((1u << blockBits) - 1)] = r, ++out;
+  for (const auto& r : sorted) {
+    records_[*out >> blockBits][*out & ((1u << blockBits) - 1)] = r;
+    ++out;
+  }
   order_.erase(out, order_.end());
   folder.count = order_.size() - folder.first;
-  if (keys.capacity() > 65536) {
-    std::vector<SortKey>().swap(keys);
-    std::vector<Record>().swap(sorted);
-  }
 }
 
 WalkedTree::WalkedTree(std::vector<Part> parts) : parts_(std::move(parts)) {
