@@ -2,6 +2,7 @@
 #include "bench/guarded.h"
 #include "bench/scratch_folder.h"
 #include "filing/drop_receipt.h"
+#include "filing/receipt_access.h"
 #include "filing/receipt_record.h"
 #include "platform/linux/linux_services.h"
 
@@ -21,29 +22,31 @@ constexpr std::size_t entriesPerCopy = 100'000;
 
 // A copied folder of 100 folders of 999 files, as its snapshot would hold it.
 DropReceipt::Snapshot copiedFolder(std::uint64_t seed) {
-  DropReceipt::Snapshot snapshot;
-  snapshot.reserve(entriesPerCopy);
-  DropReceipt::Version version;
-  version.identity.device = 2049;
-  version.size = 4096;
-  version.modified = version.changed = 1'700'000'000;
-  for (std::size_t f = 0; snapshot.size() < entriesPerCopy; ++f) {
+  std::vector<TreeEntry> entries;
+  entries.reserve(entriesPerCopy);
+  FileStatus status;
+  status.device = 2049;
+  status.size = 4096;
+  status.modified = status.changed = {1'700'000'000, 0};
+  for (std::size_t f = 0; entries.size() < entriesPerCopy; ++f) {
     const std::string folder = "/Folder " + std::to_string(f);
-    version.identity.node = seed * 1'000'000 + snapshot.size();
-    snapshot.emplace(folder, version);
-    for (std::size_t i = 0; i < 999 && snapshot.size() < entriesPerCopy; ++i) {
-      version.identity.node = seed * 1'000'000 + snapshot.size();
-      snapshot.emplace(folder + "/File " + std::to_string(i) + ".txt", version);
+    status.mode = FileStatus::directory | 0755;
+    status.node = seed * 1'000'000 + entries.size();
+    entries.push_back({folder, status});
+    status.mode = FileStatus::regular | 0644;
+    for (std::size_t i = 0; i < 999 && entries.size() < entriesPerCopy; ++i) {
+      status.node = seed * 1'000'000 + entries.size();
+      entries.push_back({folder + "/File " + std::to_string(i) + ".txt", status});
     }
   }
-  return snapshot;
+  return detail::ReceiptAccess::snapshot(entries);
 }
 
 // What the snapshot would take on disk with each key and version written out.
 std::size_t writtenOut(const DropReceipt::Snapshot& snapshot) {
   std::size_t size = 0;
-  for (const auto& [key, version] : snapshot)
-    size += 4 + key.size() + 2 + 8 * 9;
+  snapshot.each(
+      [&size](const WalkedTree::Entry& entry) { size += 4 + entry.keySize() + 2 + 8 * 9; });
   return size;
 }
 

@@ -30,7 +30,7 @@ DropReceipt::Version::Version(FileSystem& fs, const Url& location) {
 namespace {
 
 // Every entry below the pinned folder as the file system reads it now.
-std::vector<TreeEntry> walked(FileSystem& fs, const PinnedFolder& folder) {
+WalkedTree walked(FileSystem& fs, const PinnedFolder& folder) {
   try {
     return fs.walk(folder);
   } catch (const EntryUnreadable&) {
@@ -69,13 +69,16 @@ private:
 DropReceipt::Digest DropReceipt::digest(const Snapshot& snapshot) {
   Digest result;
   result.reserve(snapshot.size());
-  for (const auto& [key, version] : snapshot) {
+  snapshot.each([&result](const WalkedTree::Entry& entry) {
+    // The bytes of the whole key, as digests kept by earlier runs were made of it.
     Hash hash;
-    hash.field(key.size());
-    hash.bytes(key.data(), key.size());
-    version.eachField([&hash](auto field) { hash.field(field); });
+    hash.field(entry.keySize());
+    hash.bytes(entry.folder.data(), entry.folder.size());
+    hash.bytes("/", 1);
+    hash.bytes(entry.name.data(), entry.name.size());
+    Version(entry.status).eachField([&hash](auto field) { hash.field(field); });
     result.push_back(hash.value());
-  }
+  });
   std::sort(result.begin(), result.end());
   return result;
 }
@@ -91,26 +94,18 @@ DropReceipt::Snapshot DropReceipt::snapshot(FileSystem& fs, const Url& folder) {
 }
 
 DropReceipt::Snapshot DropReceipt::snapshot(FileSystem& fs, const PinnedFolder& folder) {
-  return snapshot(walked(fs, folder));
+  return walked(fs, folder);
 }
 
-DropReceipt::Snapshot DropReceipt::snapshot(std::vector<TreeEntry> entries) {
-  Snapshot result;
-  result.reserve(entries.size());
-  for (auto& entry : entries)
-    result.insert_or_assign(std::move(entry.key), Version(entry.status));
-  return result;
+DropReceipt::Snapshot DropReceipt::snapshot(const std::vector<TreeEntry>& entries) {
+  return WalkedTree::of(entries);
 }
 
-bool DropReceipt::unchanged(FileSystem& fs, const PinnedFolder& copy) const {
-  // Compared entry by entry as read: no second map is built.
-  const auto now = walked(fs, copy);
-  if (now.size() != children_.size()) return false;
-  for (const auto& entry : now) {
-    const auto kept = children_.find(entry.key);
-    if (kept == children_.end() || kept->second != Version(entry.status)) return false;
-  }
-  return true;
+bool DropReceipt::unchanged(FileSystem& fs, const PinnedFolder& copy, const Snapshot& kept) {
+  // Both in one order: compared entry by entry, nothing looked up.
+  return kept.matches(walked(fs, copy), [](const FileStatus& then, const FileStatus& now) {
+    return Version(then) == Version(now);
+  });
 }
 
 std::optional<Url> DropReceipt::undo(FileSystem& fs, const TrashAction& trash) const {
@@ -134,7 +129,7 @@ std::optional<Url> DropReceipt::undo(FileSystem& fs, const TrashAction& trash) c
     }
     if (pinned != version_.identity) throw Issue(message::copyChanged);
     // A receipt read back from the history holds only a digest of its copy.
-    if (digest_ ? digest(snapshot(fs, *copy)) != *digest_ : !unchanged(fs, *copy))
+    if (digest_ ? digest(snapshot(fs, *copy)) != *digest_ : !unchanged(fs, *copy, children_))
       throw Issue(message::copyChanged);
   }
   trash(output_);

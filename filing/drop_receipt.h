@@ -2,12 +2,12 @@
 
 #include "platform/file_system.h"
 #include "platform/url.h"
+#include "platform/walked_tree.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tallowmere {
@@ -65,8 +65,9 @@ public:
     }
   };
 
-  // Relative path bytes ("/Notes/a.txt") to the version of every entry below a folder.
-  using Snapshot = std::unordered_map<std::string, Version>;
+  // Every entry below a folder under its relative path bytes ("/Notes/a.txt"), each status
+  // standing for the Version made of it.
+  using Snapshot = WalkedTree;
   // A snapshot kept small, as a receipt outlives the program: one 64-bit hash of each entry's
   // key and version, sorted. Equal snapshots have equal digests; unequal ones differ but for a
   // collision of 64-bit hashes.
@@ -101,9 +102,9 @@ private:
   // The same of a pinned folder, read by names relative to it, however deep the tree goes.
   static Snapshot snapshot(FileSystem& fs, const PinnedFolder& folder);
   // The snapshot of what a copy or a walk read.
-  static Snapshot snapshot(std::vector<TreeEntry> entries);
-  // True when the pinned copy holds exactly what children_ recorded, each entry unchanged.
-  bool unchanged(FileSystem& fs, const PinnedFolder& copy) const;
+  static Snapshot snapshot(const std::vector<TreeEntry>& entries);
+  // True when the pinned copy holds exactly what kept recorded, each entry unchanged.
+  static bool unchanged(FileSystem& fs, const PinnedFolder& copy, const Snapshot& kept);
 
   Url source_;
   Url output_;

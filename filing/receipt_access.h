@@ -24,8 +24,12 @@ struct ReceiptAccess {
   static DropReceipt::Snapshot snapshot(FileSystem& fs, const PinnedFolder& folder) {
     return DropReceipt::snapshot(fs, folder);
   }
-  static DropReceipt::Snapshot snapshot(std::vector<TreeEntry> entries) {
-    return DropReceipt::snapshot(std::move(entries));
+  static DropReceipt::Snapshot snapshot(const std::vector<TreeEntry>& entries) {
+    return DropReceipt::snapshot(entries);
+  }
+  static bool unchanged(FileSystem& fs, const PinnedFolder& copy,
+                        const DropReceipt::Snapshot& kept) {
+    return DropReceipt::unchanged(fs, copy, kept);
   }
   static const DropReceipt::Version& version(const DropReceipt& receipt) {
     return receipt.version_;

@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/system_error.h"
+#include "platform/walked_tree.h"
 
 #include <unistd.h>
 
@@ -19,6 +20,10 @@ bool isStagingName(std::string_view name) {
     }
   }
   return true;
+}
+
+WalkedTree FileSystem::walk(const PinnedFolder& folder) {
+  return walk(folder, {});
 }
 
 void FileSystem::scan(const std::string& path, EntrySink& sink) {

@@ -82,6 +82,8 @@ struct TreeEntry {
   FileStatus status;
 };
 
+class WalkedTree; // platform/walked_tree.h
+
 // What a copy made: the permissions the copy is to be given once in place, and, for a folder,
 // every entry below it as the copy left it.
 struct Copied {
@@ -184,8 +186,8 @@ public:
   // never entered, each read relative to its open folder, however deep. Throws EntryUnreadable
   // where an entry went between its listing and its reading, another error where a folder
   // cannot be listed.
-  virtual std::vector<TreeEntry> walk(const PinnedFolder& folder, const TreeWatcher& watcher) = 0;
-  std::vector<TreeEntry> walk(const PinnedFolder& folder) { return walk(folder, {}); }
+  virtual WalkedTree walk(const PinnedFolder& folder, const TreeWatcher& watcher) = 0;
+  WalkedTree walk(const PinnedFolder& folder);
   // Gives the pinned folder these permissions.
   virtual void setPermissions(const PinnedFolder& folder, unsigned permissions) = 0;
   // True when we may change the item at path itself (for a folder: its entries).

@@ -36,9 +36,9 @@ std::size_t snapshot(const std::string& tree) {
 
 bool compare(const std::string& tree) {
   PosixFileSystem fs;
-  const Url folder = Url::file(tree, true);
+  const auto folder = fs.pin(tree);
   const auto taken = detail::ReceiptAccess::snapshot(fs, folder);
-  return detail::ReceiptAccess::snapshot(fs, folder) == taken;
+  return detail::ReceiptAccess::unchanged(fs, folder, taken);
 }
 
 } // namespace tallowmere::bench::driver

@@ -21,7 +21,7 @@ void transfer(const std::string& item, const std::string& to, const std::string&
 // The snapshot that a copy's receipt takes of the tree; returns its number of entries.
 std::size_t snapshot(const std::string& tree);
 
-// Snapshot, then the check that an undo makes: a second snapshot compared with the first.
+// Snapshot, then the check that an undo makes: a second walk compared with it entry by entry.
 // True when they are alike.
 bool compare(const std::string& tree);
 

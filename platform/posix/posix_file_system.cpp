@@ -130,8 +130,7 @@ Copied PosixFileSystem::copy(const std::string& from, const PinnedFolder& in,
   return copyTree(from, in.descriptor(), name, in.pathOf(name), treeThreads_, watcher);
 }
 
-std::vector<TreeEntry> PosixFileSystem::walk(const PinnedFolder& folder,
-                                             const TreeWatcher& watcher) {
+WalkedTree PosixFileSystem::walk(const PinnedFolder& folder, const TreeWatcher& watcher) {
   return walkTree(folder.descriptor(), folder.path(), treeThreads_, watcher);
 }
 

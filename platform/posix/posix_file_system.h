@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/walked_tree.h"
 
 #include <optional>
 #include <string>
@@ -38,7 +39,7 @@ public:
   void makeFolder(const PinnedFolder& in, const std::string& name, unsigned permissions) override;
   Copied copy(const std::string& from, const PinnedFolder& in, const std::string& name,
               const TreeWatcher& watcher) override;
-  std::vector<TreeEntry> walk(const PinnedFolder& folder, const TreeWatcher& watcher) override;
+  WalkedTree walk(const PinnedFolder& folder, const TreeWatcher& watcher) override;
   void setPermissions(const PinnedFolder& folder, unsigned permissions) override;
   bool writable(const std::string& path) override;
   void remove(const PinnedFolder& in, const std::string& name) override;

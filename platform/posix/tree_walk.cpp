@@ -23,9 +23,10 @@ struct Folder {
   std::string key;
 };
 
-struct Worker {
+// Each on cache lines of its own: the threads write their parts at every entry.
+struct alignas(128) Worker {
   FolderReader reader;
-  std::vector<TreeEntry> found;
+  WalkedTree::Part found;
 };
 
 struct Walk {
@@ -58,6 +59,7 @@ void openFolder(Walk& walk, unsigned worker, std::shared_ptr<const Folder> paren
 
 void readFolder(Walk& walk, unsigned worker, const std::shared_ptr<const Folder>& folder) {
   auto& mine = walk.workers[worker];
+  mine.found.beginFolder(folder->key);
   mine.reader.read(folder->fd.get(), [&](std::string_view name, unsigned char) {
     if (walk.pool.stopped()) throwErrno(ECANCELED);
     struct statx x {};
@@ -65,23 +67,25 @@ void readFolder(Walk& walk, unsigned worker, const std::shared_ptr<const Folder>
     if (refused(walk.watcher, TreeCall::status, walk.base, folder->key, name) ||
         ::statx(folder->fd.get(), name.data(), AT_SYMLINK_NOFOLLOW, statusMask, &x) != 0)
       throw EntryUnreadable(errno);
-    std::string key;
-    key.reserve(folder->key.size() + 1 + name.size());
-    key += folder->key;
-    key += '/';
-    key += name;
-    if (S_ISDIR(x.stx_mode))
+    if (S_ISDIR(x.stx_mode)) {
+      std::string key;
+      key.reserve(folder->key.size() + 1 + name.size());
+      key += folder->key;
+      key += '/';
+      key += name;
       walk.pool.add([&walk, folder, name = std::string(name), key](unsigned next) mutable {
         openFolder(walk, next, std::move(folder), name, std::move(key));
       });
-    mine.found.push_back({std::move(key), fromStatx(x)});
+    }
+    mine.found.add(name, fromStatx(x));
   });
+  mine.found.endFolder();
 }
 
 } // namespace
 
-std::vector<TreeEntry> walkTree(int folder, const std::string& path, unsigned threads,
-                                const TreeWatcher& watcher) {
+WalkedTree walkTree(int folder, const std::string& path, unsigned threads,
+                    const TreeWatcher& watcher) {
   Walk walk(path, watcher, threads);
   if (refused(watcher, TreeCall::list, path, {})) throwErrno();
   const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -89,15 +93,11 @@ std::vector<TreeEntry> walkTree(int folder, const std::string& path, unsigned th
   const auto top = std::make_shared<const Folder>(Folder{FileDescriptor(fd), std::string()});
   walk.pool.run([&walk, &top](unsigned worker) { readFolder(walk, worker, top); });
 
-  std::size_t count = 0;
-  for (const auto& worker : walk.workers)
-    count += worker.found.size();
-  std::vector<TreeEntry> entries;
-  entries.reserve(count);
+  std::vector<WalkedTree::Part> parts;
+  parts.reserve(walk.workers.size());
   for (auto& worker : walk.workers)
-    for (auto& entry : worker.found)
-      entries.push_back(std::move(entry));
-  return entries;
+    parts.push_back(std::move(worker.found));
+  return WalkedTree(std::move(parts));
 }
 
 } // namespace tallowmere

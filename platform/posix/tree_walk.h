@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/walked_tree.h"
 
 #include <string>
-#include <vector>
 
 namespace tallowmere {
 
@@ -13,7 +13,7 @@ namespace tallowmere {
 // watcher. Throws EntryUnreadable where an entry went between its listing and its reading, the
 // listing's error where a folder cannot be read, the first failure of any thread once all
 // have stopped.
-std::vector<TreeEntry> walkTree(int folder, const std::string& path, unsigned threads,
-                                const TreeWatcher& watcher);
+WalkedTree walkTree(int folder, const std::string& path, unsigned threads,
+                    const TreeWatcher& watcher);
 
 } // namespace tallowmere

@@ -56,8 +56,10 @@ TEST_F(Receipt, SnapshotKeysAreRelativePathBytes) {
   writeFile(tmp / "one/Notes/a.txt");
   const auto snapshot = ReceiptAccess::snapshot(fs, folder("one"));
   EXPECT_EQ(snapshot.size(), 2u);
-  EXPECT_EQ(snapshot.at("/Notes").kind, S_IFDIR);
-  EXPECT_EQ(snapshot.at("/Notes/a.txt"), Version(fs, file("one/Notes/a.txt")));
+  ASSERT_TRUE(snapshot.contains("/Notes"));
+  EXPECT_EQ(Version(*snapshot.find("/Notes")).kind, S_IFDIR);
+  ASSERT_TRUE(snapshot.contains("/Notes/a.txt"));
+  EXPECT_EQ(Version(*snapshot.find("/Notes/a.txt")), Version(fs, file("one/Notes/a.txt")));
 }
 
 TEST_F(Receipt, SnapshotIncludesHiddenEntriesAndNeverEntersLinks) {
@@ -70,7 +72,8 @@ TEST_F(Receipt, SnapshotIncludesHiddenEntriesAndNeverEntersLinks) {
   const auto snapshot = ReceiptAccess::snapshot(fs, folder("tree"));
   EXPECT_EQ(snapshot.size(), 4u);
   EXPECT_TRUE(snapshot.contains("/.cache/deeper/.secret"));
-  EXPECT_EQ(snapshot.at("/link").kind, S_IFLNK);
+  ASSERT_TRUE(snapshot.contains("/link"));
+  EXPECT_EQ(Version(*snapshot.find("/link")).kind, S_IFLNK);
   for (const auto& record : fs.log()) {
     SCOPED_TRACE(record.path);
     EXPECT_EQ(record.path.find("elsewhere"), std::string::npos) << record.path;

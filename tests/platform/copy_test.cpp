@@ -1,4 +1,5 @@
 #include "platform/system_error.h"
+#include "platform/walked_tree.h"
 #include "tests/support/filing_fixture.h"
 #include "tests/support/tree_image.h"
 
@@ -232,6 +233,16 @@ std::map<std::string, std::string> byKey(const std::vector<TreeEntry>& entries) 
   std::map<std::string, std::string> out;
   for (const auto& entry : entries)
     EXPECT_TRUE(out.emplace(entry.key, described(entry.status)).second) << "twice: " << entry.key;
+  return out;
+}
+
+std::map<std::string, std::string> byKey(const WalkedTree& tree) {
+  std::map<std::string, std::string> out;
+  tree.each([&out](const WalkedTree::Entry& entry) {
+    EXPECT_TRUE(out.emplace(entry.key(), described(entry.status)).second)
+        << "twice: " << entry.key();
+  });
+  EXPECT_EQ(out.size(), tree.size());
   return out;
 }
 

@@ -158,8 +158,7 @@ Copied FaultyFileSystem::copy(const std::string& from, const PinnedFolder& in,
   return copied;
 }
 
-std::vector<TreeEntry> FaultyFileSystem::walk(const PinnedFolder& folder,
-                                              const TreeWatcher& watcher) {
+WalkedTree FaultyFileSystem::walk(const PinnedFolder& folder, const TreeWatcher& watcher) {
   enter(Call::walk, folder.path());
   return inner_.walk(folder, watching(false, watcher));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/walked_tree.h"
 
 #include <cstddef>
 #include <functional>
@@ -92,7 +93,7 @@ public:
   using FileSystem::walk;
   Copied copy(const std::string& from, const PinnedFolder& in, const std::string& name,
               const TreeWatcher& watcher) override;
-  std::vector<TreeEntry> walk(const PinnedFolder& folder, const TreeWatcher& watcher) override;
+  WalkedTree walk(const PinnedFolder& folder, const TreeWatcher& watcher) override;
   void setPermissions(const PinnedFolder& folder, unsigned permissions) override;
   bool writable(const std::string& path) override;
   void remove(const PinnedFolder& in, const std::string& name) override;
