@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -303,6 +304,139 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
 
 namespace {
 
+// Sort keys written one after another into blocks that never move, each key after the index
+// of its name: a big folder's keys are made without the copies and the spare room of a
+// growing buffer.
+class KeyBlocks {
+public:
+  // The key of the name with this index, written and kept; its bytes end in a zero byte.
+  const std::uint8_t* add(UCollator* collator, const UChar* text, int32_t length,
+                          std::uint32_t index) {
+    for (std::size_t room = std::max<std::size_t>(static_cast<std::size_t>(length) * 4 + 16, 64);
+         ;) {
+      if (blocks_.empty() || blockSize - used_ < room + sizeof index) {
+        blocks_.push_back(
+            std::make_unique<std::uint8_t[]>(std::max(blockSize, room + sizeof index)));
+        used_ = 0;
+      }
+      std::uint8_t* at = blocks_.back().get() + used_;
+      std::memcpy(at, &index, sizeof index);
+      const int32_t needed =
+          ucol_getSortKey(collator, text, length, at + sizeof index, static_cast<int32_t>(room));
+      if (static_cast<std::size_t>(needed) <= room) {
+        used_ += sizeof index + static_cast<std::size_t>(needed);
+        return at + sizeof index;
+      }
+      room = static_cast<std::size_t>(needed);
+      used_ = blockSize; // the next try takes a block of its own
+    }
+  }
+
+  static std::uint32_t indexOf(const std::uint8_t* key) {
+    std::uint32_t index = 0;
+    std::memcpy(&index, key - sizeof index, sizeof index);
+    return index;
+  }
+
+private:
+  static constexpr std::size_t blockSize = 1 << 20;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::size_t used_ = 0;
+};
+
+// A key's first eight bytes, and where the whole of it is.
+struct Headed {
+  std::uint64_t head;
+  const std::uint8_t* key;
+};
+
+Headed headed(const std::uint8_t* key) {
+  const std::size_t length = std::strlen(reinterpret_cast<const char*>(key)) + 1;
+  return {bigEndian(key, length), key};
+}
+
+// As keyedBefore: a head whose last byte is not zero is of a key that goes on past it.
+bool headedBefore(const Headed& a, const Headed& b) {
+  if (a.head != b.head) return a.head < b.head;
+  if ((a.head & 0xFF) != 0) {
+    const int order = std::strcmp(reinterpret_cast<const char*>(a.key + 8),
+                                  reinterpret_cast<const char*>(b.key + 8));
+    if (order != 0) return order < 0;
+  }
+  return KeyBlocks::indexOf(a.key) < KeyBlocks::indexOf(b.key);
+}
+
+} // namespace
+
+std::vector<std::uint32_t> browserFirst(std::size_t size,
+                                        const std::function<const char*(std::size_t)>& nameAt,
+                                        std::size_t count) {
+  if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many names");
+  UCollator* collator = browserCollator();
+  constexpr std::size_t perThread = 4096;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(size / perThread, std::thread::hardware_concurrency()), 1, 8);
+  const std::size_t chunk = std::max<std::size_t>(1, (size + threads - 1) / threads);
+  std::vector<KeyBlocks> keys(threads);
+  std::vector<std::vector<Headed>> runs(threads);
+  const auto part = [&](std::size_t t, UCollator* own) {
+    const std::size_t begin = std::min(size, t * chunk);
+    const std::size_t end = std::min(size, begin + chunk);
+    auto& run = runs[t];
+    run.reserve(end - begin);
+    std::vector<UChar> wide;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string_view name(nameAt(i));
+      wide.resize(name.size() + 1);
+      int32_t length = 0;
+      if (isAscii(name)) {
+        for (const char c : name)
+          wide[static_cast<std::size_t>(length++)] = static_cast<UChar>(c);
+      } else {
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
+                             static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
+        if (U_FAILURE(status)) length = 0;
+      }
+      run.push_back(headed(keys[t].add(own, wide.data(), length, static_cast<std::uint32_t>(i))));
+    }
+    const auto n = static_cast<std::ptrdiff_t>(std::min(count, run.size()));
+    if (static_cast<std::size_t>(n) * 2 >= run.size()) {
+      std::sort(run.begin(), run.end(), headedBefore);
+    } else {
+      std::partial_sort(run.begin(), run.begin() + n, run.end(), headedBefore);
+    }
+    run.resize(static_cast<std::size_t>(n));
+    run.shrink_to_fit();
+  };
+  onThreads(threads, collator, part);
+  // The runs' heads merged, as many as asked for.
+  struct Head {
+    const Headed* at;
+    const Headed* end;
+  };
+  std::vector<Head> heads;
+  for (const auto& run : runs) {
+    if (!run.empty()) heads.push_back({run.data(), run.data() + run.size()});
+  }
+  const auto after = [](const Head& a, const Head& b) { return headedBefore(*b.at, *a.at); };
+  std::make_heap(heads.begin(), heads.end(), after);
+  std::vector<std::uint32_t> first;
+  first.reserve(std::min(count, size));
+  while (!heads.empty() && first.size() < count) {
+    std::pop_heap(heads.begin(), heads.end(), after);
+    Head& top = heads.back();
+    first.push_back(KeyBlocks::indexOf(top.at->key));
+    if (++top.at == top.end)
+      heads.pop_back();
+    else
+      std::push_heap(heads.begin(), heads.end(), after);
+  }
+  return first;
+}
+
+namespace {
+
 // Bytes of a key from its start; past its end, zero.
 Keyed keyedAt(const std::uint8_t* key, std::size_t index) {
   const std::size_t length = std::strlen(reinterpret_cast<const char*>(key)) + 1;
@@ -391,6 +525,11 @@ private:
   std::vector<std::thread> threads_;
 };
 
+// A batch large enough to be worth a task, small enough that the last one keys quickly.
+constexpr std::size_t sortingBatch = 512;
+// The last batch, which the reading waits for, is shared among the threads in pieces.
+constexpr std::size_t lastPiece = 256;
+
 } // namespace
 
 struct BrowserSorting::Part {
@@ -412,6 +551,8 @@ struct BrowserSorting::State {
 
   // Sorted pieces of the last batch, left for the final merge.
   std::vector<std::vector<Keyed>> last;
+  // Every sorted run, once the last name is in.
+  std::vector<std::vector<Keyed>> runs;
 
   // Keys and sorts names[begin, end) of the part, then merges the run up the levels; a piece
   // of the last batch is only put aside, since the reading waits for it.
@@ -543,11 +684,6 @@ std::vector<std::size_t> mergedIndices(const std::vector<std::vector<Keyed>>& ru
   return out;
 }
 
-// A batch large enough to be worth a task, small enough that the last one keys quickly.
-constexpr std::size_t sortingBatch = 512;
-// The last batch, which the reading waits for, is shared among the threads in pieces.
-constexpr std::size_t lastPiece = 256;
-
 } // namespace
 
 BrowserSorting::BrowserSorting()
@@ -565,18 +701,30 @@ void BrowserSorting::add(std::string_view name) {
   if (filling_->starts.size() == sortingBatch) seal();
 }
 
+std::string_view BrowserSorting::name(std::size_t index) const {
+  // Every part but the last holds a whole batch.
+  const std::size_t at = index / sortingBatch;
+  const Part& part = at < parts_.size() ? *parts_[at] : *filling_;
+  return part.names.data() + part.starts[index - part.first];
+}
+
 void BrowserSorting::seal() {
   std::shared_ptr<const Part> part = std::move(filling_);
+  parts_.push_back(part);
   filling_ = std::make_unique<Part>();
   filling_->first = added_;
   state_->start(part, 0, part->starts.size(), false);
 }
 
-std::vector<std::size_t> BrowserSorting::order() {
+void BrowserSorting::settle() {
+  if (settled_) return;
+  settled_ = true;
   const std::size_t last = filling_->starts.size();
   if (last > 0) {
     std::shared_ptr<const Part> part = std::move(filling_);
+    parts_.push_back(part);
     filling_ = std::make_unique<Part>();
+    filling_->first = added_;
     const std::size_t pieces =
         std::clamp<std::size_t>(last / lastPiece, 1, SortingPool::shared().size());
     for (std::size_t p = 1; p < pieces; ++p)
@@ -585,16 +733,47 @@ std::vector<std::size_t> BrowserSorting::order() {
   }
   state_->wait();
   if (state_->failure) std::rethrow_exception(state_->failure);
-  std::vector<std::vector<Keyed>> runs;
   for (auto& run : state_->waiting) {
-    if (!run.empty()) runs.push_back(std::move(run));
+    if (!run.empty()) state_->runs.push_back(std::move(run));
   }
   for (auto& run : state_->last) {
-    if (!run.empty()) runs.push_back(std::move(run));
+    if (!run.empty()) state_->runs.push_back(std::move(run));
   }
-  auto out = mergedIndices(runs);
-  state_->last.clear();
   state_->waiting.clear();
+  state_->last.clear();
+}
+
+std::vector<std::size_t> BrowserSorting::first(std::size_t count) {
+  settle();
+  const auto& runs = state_->runs;
+  struct Head {
+    const Keyed* at;
+    const Keyed* end;
+  };
+  std::vector<Head> heads;
+  for (const auto& run : runs) {
+    if (!run.empty()) heads.push_back({run.data(), run.data() + run.size()});
+  }
+  const auto after = [](const Head& a, const Head& b) { return keyedBefore(*b.at, *a.at); };
+  std::make_heap(heads.begin(), heads.end(), after);
+  std::vector<std::size_t> out;
+  out.reserve(std::min(count, added_));
+  while (!heads.empty() && out.size() < count) {
+    std::pop_heap(heads.begin(), heads.end(), after);
+    Head& top = heads.back();
+    out.push_back(top.at->index);
+    if (++top.at == top.end)
+      heads.pop_back();
+    else
+      std::push_heap(heads.begin(), heads.end(), after);
+  }
+  return out;
+}
+
+std::vector<std::size_t> BrowserSorting::order() {
+  settle();
+  auto out = mergedIndices(state_->runs);
+  state_->runs.clear();
   state_->keys.clear();
   return out;
 }
