@@ -457,12 +457,6 @@ bool keyedBefore(const Keyed& a, const Keyed& b) {
   return a.index < b.index;
 }
 
-std::vector<Keyed> merged(const std::vector<Keyed>& a, const std::vector<Keyed>& b) {
-  std::vector<Keyed> out(a.size() + b.size());
-  std::merge(a.begin(), a.end(), b.begin(), b.end(), out.begin(), keyedBefore);
-  return out;
-}
-
 // A few threads for the sorting of names as they come, started once and kept: a big folder
 // hands them hundreds of batches, and a thread started for each cost more than its batch.
 class SortingPool {
@@ -486,14 +480,30 @@ public:
   }
 
   void run(std::function<void()> task) {
+    bool wake = false;
     {
       const std::lock_guard lock(mutex_);
       tasks_.push_back(std::move(task));
+      // A burst of batches wakes the sleeping threads once each, not once a batch.
+      wake = sleeping_ > tasks_.size() - 1;
     }
-    ready_.notify_one();
+    if (wake) ready_.notify_one();
   }
 
   std::size_t size() const { return threads_.size(); }
+
+  // Runs one waiting task on the calling thread; false when none waits.
+  bool help() {
+    std::function<void()> task;
+    {
+      const std::lock_guard lock(mutex_);
+      if (tasks_.empty()) return false;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+    return true;
+  }
 
 private:
   SortingPool() {
@@ -509,7 +519,9 @@ private:
       std::function<void()> task;
       {
         std::unique_lock lock(mutex_);
+        ++sleeping_;
         ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        --sleeping_;
         if (tasks_.empty()) return;
         task = std::move(tasks_.front());
         tasks_.pop_front();
@@ -521,14 +533,15 @@ private:
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
+  std::size_t sleeping_ = 0; // threads waiting for a task, or woken and not yet running
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
 
 // A batch large enough to be worth a task, small enough that the last one keys quickly.
-constexpr std::size_t sortingBatch = 512;
+constexpr std::size_t sortingBatch = 128;
 // The last batch, which the reading waits for, is shared among the threads in pieces.
-constexpr std::size_t lastPiece = 256;
+constexpr std::size_t lastPiece = 64;
 
 } // namespace
 
@@ -546,17 +559,12 @@ struct BrowserSorting::State {
   std::exception_ptr failure;
   // The keys that the sorted runs point into.
   std::vector<std::vector<std::uint8_t>> keys;
-  // A sorted run waiting at each level for another as long to be merged with: 2^level parts.
-  std::vector<std::vector<Keyed>> waiting;
-
-  // Sorted pieces of the last batch, left for the final merge.
-  std::vector<std::vector<Keyed>> last;
-  // Every sorted run, once the last name is in.
+  // Every sorted run: merged only once asked for the whole order, which may well be after the
+  // first few have been shown.
   std::vector<std::vector<Keyed>> runs;
 
-  // Keys and sorts names[begin, end) of the part, then merges the run up the levels; a piece
-  // of the last batch is only put aside, since the reading waits for it.
-  void sort(const Part& part, std::size_t begin, std::size_t end, bool final) {
+  // Keys and sorts names[begin, end) of the part, and puts the run with the others.
+  void sort(const Part& part, std::size_t begin, std::size_t end) {
     std::vector<std::string_view> views;
     views.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
@@ -571,34 +579,19 @@ struct BrowserSorting::State {
     for (std::size_t i = 0; i < views.size(); ++i)
       run.push_back(keyedAt(bytes.data() + offsets[i], part.first + begin + i));
     std::sort(run.begin(), run.end(), keyedBefore);
-    std::unique_lock lock(mutex);
+    const std::lock_guard lock(mutex);
     keys.push_back(std::move(bytes));
-    if (final) {
-      last.push_back(std::move(run));
-      return;
-    }
-    for (std::size_t level = 0;; ++level) {
-      if (waiting.size() <= level) waiting.resize(level + 1);
-      if (waiting[level].empty()) {
-        waiting[level] = std::move(run);
-        return;
-      }
-      auto other = std::move(waiting[level]);
-      waiting[level].clear();
-      lock.unlock();
-      run = merged(other, run);
-      lock.lock();
-    }
+    runs.push_back(std::move(run));
   }
 
-  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end, bool final) {
+  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end) {
     {
       const std::lock_guard lock(mutex);
       ++running;
     }
-    SortingPool::shared().run([this, part = std::move(part), begin, end, final] {
+    SortingPool::shared().run([this, part = std::move(part), begin, end] {
       try {
-        sort(*part, begin, end, final);
+        sort(*part, begin, end);
       } catch (...) {
         const std::lock_guard lock(mutex);
         if (!failure) failure = std::current_exception();
@@ -610,7 +603,15 @@ struct BrowserSorting::State {
     });
   }
 
+  // The waiting thread takes tasks too, rather than sleep while the last batch is keyed.
   void wait() {
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex);
+        if (running == 0) return;
+      }
+      if (!SortingPool::shared().help()) break;
+    }
     std::unique_lock lock(mutex);
     idle.wait(lock, [this] { return running == 0; });
   }
@@ -713,7 +714,7 @@ void BrowserSorting::seal() {
   parts_.push_back(part);
   filling_ = std::make_unique<Part>();
   filling_->first = added_;
-  state_->start(part, 0, part->starts.size(), false);
+  state_->start(part, 0, part->starts.size());
 }
 
 void BrowserSorting::settle() {
@@ -728,19 +729,11 @@ void BrowserSorting::settle() {
     const std::size_t pieces =
         std::clamp<std::size_t>(last / lastPiece, 1, SortingPool::shared().size());
     for (std::size_t p = 1; p < pieces; ++p)
-      state_->start(part, last * p / pieces, last * (p + 1) / pieces, true);
-    state_->sort(*part, 0, last / pieces, true);
+      state_->start(part, last * p / pieces, last * (p + 1) / pieces);
+    state_->sort(*part, 0, last / pieces);
   }
   state_->wait();
   if (state_->failure) std::rethrow_exception(state_->failure);
-  for (auto& run : state_->waiting) {
-    if (!run.empty()) state_->runs.push_back(std::move(run));
-  }
-  for (auto& run : state_->last) {
-    if (!run.empty()) state_->runs.push_back(std::move(run));
-  }
-  state_->waiting.clear();
-  state_->last.clear();
 }
 
 std::vector<std::size_t> BrowserSorting::first(std::size_t count) {
