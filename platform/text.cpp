@@ -714,6 +714,9 @@ void BrowserSorting::seal() {
   parts_.push_back(part);
   filling_ = std::make_unique<Part>();
   filling_->first = added_;
+  // Names of one folder are much alike in length: the next part takes as much room at once.
+  filling_->names.reserve(part->names.size() + part->names.size() / 8);
+  filling_->starts.reserve(sortingBatch);
   state_->start(part, 0, part->starts.size());
 }
 

@@ -33,9 +33,10 @@ std::vector<std::uint32_t> browserFirst(std::size_t size,
                                         std::size_t count);
 
 // browserOrder of names that are still coming, from a folder being read: every batch of names
-// is keyed and sorted as soon as it is complete, and the sorted batches merged, on a few
-// threads kept for every sorting of the program, so that little is left to do once the last
-// name is in. One thread at a time calls it.
+// is keyed and sorted as soon as it is complete, on a few threads kept for every sorting of the
+// program, so that little is left to do once the last name is in; the sorted batches are
+// merged only for the whole order, while the first few come from their heads alone. One
+// thread at a time calls it.
 class BrowserSorting {
 public:
   BrowserSorting();
