@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 namespace tallowmere {
@@ -183,7 +184,11 @@ void Cascade::show(const Url& folder, const Rect& beside) {
     });
     if (!later.expired()) {
       loop.global().async([later = std::move(later)] {
-        if (const auto rows = later.lock()) rows->listing().folders.finish();
+        try {
+          if (const auto rows = later.lock()) rows->listing().folders.finish();
+        } catch (const std::exception&) {
+          // The first row read past the first few tries again.
+        }
       });
     }
   });

@@ -29,7 +29,7 @@ void ListedNames::append(std::string_view name) {
   used_ += size;
 }
 
-void ListedNames::clear() {
+void ListedNames::clear() noexcept {
   std::vector<std::unique_ptr<char[]>>().swap(blocks_);
   std::vector<std::uint32_t>().swap(starts_);
   used_ = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tallowmere {
@@ -28,15 +29,26 @@ struct Listing {
 class ListedNames {
 public:
   ListedNames() = default;
-  ListedNames(ListedNames&&) noexcept = default;
-  ListedNames& operator=(ListedNames&&) noexcept = default;
+  // The names moved from are none, ready for more.
+  ListedNames(ListedNames&& other) noexcept
+      : blocks_(std::move(other.blocks_)), used_(std::exchange(other.used_, 0)),
+        starts_(std::move(other.starts_)) {
+    other.clear();
+  }
+  ListedNames& operator=(ListedNames&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    used_ = std::exchange(other.used_, 0);
+    starts_ = std::move(other.starts_);
+    other.clear();
+    return *this;
+  }
 
   std::size_t size() const { return starts_.size(); }
   bool empty() const { return starts_.empty(); }
   std::string_view operator[](std::size_t index) const { return at(starts_[index]); }
 
   void append(std::string_view name);
-  void clear();
+  void clear() noexcept;
   // The names as they were appended, for sorting.
   std::vector<std::string_view> views() const;
   // Keeps the names at these indices, in this order.

@@ -321,8 +321,13 @@ public:
       }
       std::uint8_t* at = blocks_.back().get() + used_;
       std::memcpy(at, &index, sizeof index);
-      const int32_t needed =
+      int32_t needed =
           ucol_getSortKey(collator, text, length, at + sizeof index, static_cast<int32_t>(room));
+      if (needed <= 0) {
+        // No key at all: an empty one, that sorts first.
+        at[sizeof index] = 0;
+        needed = 1;
+      }
       if (static_cast<std::size_t>(needed) <= room) {
         used_ += sizeof index + static_cast<std::size_t>(needed);
         return at + sizeof index;
