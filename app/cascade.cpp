@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 namespace tallowmere {
@@ -20,6 +21,9 @@ constexpr double screenMargin = 4;
 constexpr double unlistedHeight = 35;
 constexpr double widestFileCard = 222;
 constexpr std::size_t fileRows = 7;
+// Subfolders put in order before a card shows: a few pages, more than a scroll reaches before
+// the rest are in order too.
+constexpr std::size_t firstFolderRows = 64;
 constexpr double watcherPeriod = 0.1;
 constexpr double tolerance = 45;
 constexpr double drift = 60;
@@ -163,19 +167,32 @@ void Cascade::show(const Url& folder, const Rect& beside) {
     const auto cancelled = [&closed] { return closed->load(std::memory_order_relaxed); };
     std::shared_ptr<const ListingRows> listing;
     try {
-      listing = std::make_shared<const ListingRows>(
-          CardListing::read(fs, Filing::checked(fs, folder, root), fileRows, cancelled), folder);
+      listing =
+          std::make_shared<const ListingRows>(CardStart::read(fs, Filing::checked(fs, folder, root),
+                                                              fileRows, firstFolderRows, cancelled),
+                                              folder);
     } catch (const std::system_error& error) {
       if (error.code() == std::errc::operation_canceled) return;
     } catch (const std::exception&) {
     }
     if (cancelled()) return;
+    std::weak_ptr<const ListingRows> later =
+        listing && !listing->listing().folders.finished() ? listing : nullptr;
     loop.post([weak, weakCard, depth, listing = std::move(listing), placement, &loop]() mutable {
       const auto self = weak.lock();
       const auto shown = weakCard.lock();
       if (self && shown && self->listed(depth, shown, listing, placement)) return;
       letGo(loop, std::move(listing));
     });
+    if (!later.expired()) {
+      loop.global().async([later = std::move(later)] {
+        try {
+          if (const auto rows = later.lock()) rows->listing().folders.finish();
+        } catch (const std::exception&) {
+          // The first row read past the first few tries again.
+        }
+      });
+    }
   });
 }
 

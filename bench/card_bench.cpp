@@ -1,7 +1,8 @@
 // How long the pointer at rest over a big folder waits for its card, with the real App on the
 // simulated desktop and the card drawn on the offscreen canvas: the listing on the queue (the
 // check and the reading), the main thread's part (placing the card, making its rows, showing
-// it), the drawing, and, as the floor, the getdents calls alone on the same folder.
+// it), the drawing, and, as the floor, the getdents calls alone on the same folder. The queue's
+// work after the card shows (the order of the rows past the first few) is told apart.
 #include "app/app.h"
 #include "bench/guarded.h"
 #include "bench/heap_peak.h"
@@ -21,8 +22,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -99,7 +102,12 @@ class TimedLoop final : public Loop {
 public:
   explicit TimedLoop(SimLoop& inner) : inner_(inner), global_(inner.global(), queued_) {}
 
-  void post(std::function<void()> work) override { inner_.post(std::move(work)); }
+  void post(std::function<void()> work) override {
+    inner_.post([this, work = std::move(work)] {
+      work();
+      if (!shownAt_ && shown_ && shown_()) shownAt_ = {Clock::now(), queued_};
+    });
+  }
   std::shared_ptr<Timer> after(double seconds, TimerMode mode,
                                std::function<void()> fire) override {
     return inner_.after(seconds, mode, std::move(fire));
@@ -114,6 +122,18 @@ public:
 
   // Seconds of queue work since the last call.
   double takeQueued() { return std::exchange(queued_, 0.0); }
+
+  // Watches for the card: the first main work after which `shown` holds is when it showed.
+  void watch(std::function<bool()> shown) {
+    shown_ = std::move(shown);
+    shownAt_.reset();
+  }
+  // When the card showed, and the queue work done by then; none when it has not.
+  struct Shown {
+    Clock::time_point at;
+    double queued;
+  };
+  std::optional<Shown> shownAt() const { return shownAt_; }
 
 private:
   class TimedQueue final : public Queue {
@@ -135,6 +155,8 @@ private:
   SimLoop& inner_;
   double queued_ = 0;
   TimedQueue global_;
+  std::function<bool()> shown_;
+  std::optional<Shown> shownAt_;
 };
 
 const QtRuntime& drawing() {
@@ -161,19 +183,23 @@ void openCard(benchmark::State& state, const Shape& shape) {
   const Url folder = Url::file(path, true);
   const Point at{400, 500};
 
-  // Opens the card and lets its listing arrive; true when it shows.
+  // Opens the card and lets its listing arrive. The clock stops when the card shows; the
+  // queue work after it (the order of the rows past the first) is counted apart.
   double queued = 0;
   double main = 0;
+  double later = 0;
   const auto open = [&] {
     sim.desktop.press(at);
+    timed.watch([&] { return !cascade.views().empty() && !cascade.views()[0]->rows.empty(); });
     const auto start = Clock::now();
     cascade.probeOpen(folder, at);
     sim.loop.drain();
-    const double all = since(start);
-    queued = timed.takeQueued();
+    const auto shown = timed.shownAt();
+    if (!shown) throw std::runtime_error("the card of " + path + " did not show");
+    const double all = std::chrono::duration<double>(shown->at - start).count();
+    queued = shown->queued;
+    later = timed.takeQueued() - queued;
     main = all - queued;
-    if (cascade.views().empty() || cascade.views()[0]->rows.empty())
-      throw std::runtime_error("the card of " + path + " did not show");
   };
   const auto close = [&] {
     cascade.closeTree();
@@ -188,12 +214,14 @@ void openCard(benchmark::State& state, const Shape& shape) {
   double background = 0;
   double foreground = 0;
   double draw = 0;
+  double rest = 0;
   double freeing = 0;
   for (auto _ : state) {
     floor += getdentsAlone(path);
     open();
     background += queued;
     foreground += main;
+    rest += later;
     Destination& card = *cascade.views()[0];
     const auto start = Clock::now();
     benchmark::DoNotOptimize(renderCard(card, card.frame().size, Backdrop{12}));
@@ -221,6 +249,7 @@ void openCard(benchmark::State& state, const Shape& shape) {
   state.counters["main_ms"] = ms(foreground);
   state.counters["draw_ms"] = ms(draw);
   state.counters["free_ms"] = ms(freeing);
+  state.counters["rest_ms"] = ms(rest);
   state.counters["vs_getdents"] = ratio;
   state.counters["peak_heap_MiB"] = static_cast<double>(peak) / (1 << 20);
   char label[160];

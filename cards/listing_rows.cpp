@@ -24,10 +24,16 @@ std::optional<std::size_t> ListingRows::find(const Url& folder,
   const std::size_t cut = parent.back() == '/' ? parent.size() : parent.size() + 1;
   if (path.size() <= cut || !path.starts_with(parent) || path[cut - 1] != '/') return std::nullopt;
   const std::string_view name = std::string_view(path).substr(cut);
-  if (likely && *likely < listing_.folders.size() && listing_.folders[*likely] == name)
-    return likely;
-  for (std::size_t i = 0; i < listing_.folders.size(); ++i) {
-    if (listing_.folders[i] == name) return i;
+  const auto& folders = listing_.folders;
+  if (likely && *likely < folders.ready() && folders[*likely] == name) return likely;
+  for (std::size_t i = 0; i < folders.ready(); ++i) {
+    if (folders[i] == name) return i;
+  }
+  if (folders.ready() == folders.size()) return std::nullopt;
+  const auto& all = folders.all();
+  if (likely && *likely < all.size() && all[*likely] == name) return likely;
+  for (std::size_t i = folders.ready(); i < all.size(); ++i) {
+    if (all[i] == name) return i;
   }
   return std::nullopt;
 }

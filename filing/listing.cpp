@@ -4,32 +4,42 @@
 #include "platform/system_error.h"
 #include "platform/text.h"
 
+#include <atomic>
+#include <cstring>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <unordered_set>
 
 namespace tallowmere {
 
 void ListedNames::append(std::string_view name) {
-  if (buffer_.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max())
-    throwErrno(EOVERFLOW);
-  starts_.push_back(static_cast<std::uint32_t>(buffer_.size()));
-  buffer_.append(name);
-  buffer_.push_back('\0');
+  const std::size_t size = name.size() + 1;
+  if (size > blockSize) throwErrno(ENAMETOOLONG);
+  if ((used_ & (blockSize - 1)) + size > blockSize)
+    used_ = ((used_ >> blockShift) + 1) << blockShift;
+  const std::size_t block = used_ >> blockShift;
+  // Every place must fit in a start.
+  if (block >= std::size_t{1} << (32 - blockShift)) throwErrno(EOVERFLOW);
+  if (block == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+  starts_.push_back(static_cast<std::uint32_t>(used_));
+  char* to = blocks_[block].get() + (used_ & (blockSize - 1));
+  std::memcpy(to, name.data(), name.size());
+  to[name.size()] = '\0';
+  used_ += size;
 }
 
-void ListedNames::clear() {
-  std::string().swap(buffer_);
+void ListedNames::clear() noexcept {
+  std::vector<std::unique_ptr<char[]>>().swap(blocks_);
   std::vector<std::uint32_t>().swap(starts_);
+  used_ = 0;
 }
 
 std::vector<std::string_view> ListedNames::views() const {
   std::vector<std::string_view> out;
   out.reserve(starts_.size());
-  for (std::size_t i = 0; i < starts_.size(); ++i) {
-    const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : buffer_.size();
-    out.emplace_back(buffer_.data() + starts_[i], end - starts_[i] - 1);
-  }
+  for (const auto start : starts_)
+    out.emplace_back(at(start));
   return out;
 }
 
@@ -39,6 +49,47 @@ void ListedNames::arrange(const std::vector<std::size_t>& order) {
   for (const auto index : order)
     starts.push_back(starts_[index]);
   starts_ = std::move(starts);
+}
+
+void ListedNames::arrange(const std::vector<std::uint32_t>& order) {
+  std::vector<std::uint32_t> starts;
+  starts.reserve(order.size());
+  for (const auto index : order)
+    starts.push_back(starts_[index]);
+  starts_ = std::move(starts);
+}
+
+struct CardFolders::Rest {
+  std::once_flag done;
+  std::atomic<bool> finished{false};
+  std::unique_ptr<BrowserSorting> sorting;
+  ListedNames names;
+};
+
+std::string_view CardFolders::operator[](std::size_t index) const {
+  if (index < first_.size()) return first_[index];
+  finish();
+  return rest_->names[index];
+}
+
+void CardFolders::finish() const {
+  if (!rest_) return;
+  std::call_once(rest_->done, [&rest = *rest_] {
+    const auto order = rest.sorting->order();
+    for (const auto index : order)
+      rest.names.append(rest.sorting->name(index));
+    rest.sorting.reset();
+    rest.finished.store(true, std::memory_order_release);
+  });
+}
+
+bool CardFolders::finished() const {
+  return !rest_ || rest_->finished.load(std::memory_order_acquire);
+}
+
+const ListedNames& CardFolders::all() const {
+  finish();
+  return rest_ ? rest_->names : first_;
 }
 
 namespace {
@@ -65,22 +116,27 @@ public:
     }
     if (kind == DirectoryEntry::Kind::directory) {
       // Once a folder has a subfolder, its card shows no file: they are only counted.
-      if (!allFiles_ && folders.empty()) files.clear();
-      folders.append(name);
-      if (!allFiles_) sorting.add(name);
+      if (!allFiles_ && folderCount == 0) files.clear();
+      ++folderCount;
+      // A card's subfolders are kept by their sorting alone, which starts on them at once.
+      if (allFiles_)
+        folders.append(name);
+      else
+        sorting->add(name);
     } else if (kind == DirectoryEntry::Kind::regular) {
       ++fileCount;
-      if (allFiles_ || folders.empty()) files.append(name);
+      if (allFiles_ || folderCount == 0) files.append(name);
     }
   }
 
   bool cancelled() override { return cancel_ && cancel_(); }
 
-  ListedNames folders;
+  ListedNames folders; // for a whole listing only
   ListedNames files;
+  std::size_t folderCount = 0;
   std::size_t fileCount = 0;
   // The folders' order, mostly found while the reading goes on; for a card only.
-  BrowserSorting sorting;
+  std::unique_ptr<BrowserSorting> sorting = std::make_unique<BrowserSorting>();
 
 private:
   FileSystem& fs_;
@@ -136,22 +192,51 @@ Listing Listing::read(FileSystem& fs, const Url& folder) {
 
 CardListing CardListing::read(FileSystem& fs, const Url& folder, std::size_t keptFiles,
                               const std::function<bool()>& cancelled) {
+  auto start =
+      CardStart::read(fs, folder, keptFiles, std::numeric_limits<std::size_t>::max(), cancelled);
+  CardListing listing;
+  listing.folder = std::move(start.folder);
+  listing.folders = std::move(start.folders.first_);
+  listing.fileCount = start.fileCount;
+  listing.files = std::move(start.files);
+  return listing;
+}
+
+CardStart CardStart::read(FileSystem& fs, const Url& folder, std::size_t keptFiles,
+                          std::size_t firstFolders, const std::function<bool()>& cancelled) {
   Gathering gathering(fs, folder, false, cancelled);
   fs.scan(folder.path(), gathering);
   if (cancelled && cancelled()) throwErrno(ECANCELED);
-  CardListing listing;
-  listing.folder = folder;
-  listing.fileCount = gathering.fileCount;
-  listing.folders = std::move(gathering.folders);
-  if (!listing.folders.empty()) {
-    listing.folders.arrange(gathering.sorting.order());
+  CardStart start;
+  start.folder = folder;
+  start.fileCount = gathering.fileCount;
+  if (gathering.folderCount > 0) {
+    BrowserSorting& sorting = *gathering.sorting;
+    auto& folders = start.folders;
+    folders.size_ = gathering.folderCount;
+    if (firstFolders >= folders.size_) {
+      for (const auto index : sorting.order())
+        folders.first_.append(sorting.name(index));
+    } else {
+      for (const auto index : sorting.first(firstFolders))
+        folders.first_.append(sorting.name(index));
+      folders.rest_ = std::make_shared<CardFolders::Rest>();
+      folders.rest_->sorting = std::move(gathering.sorting);
+    }
   } else {
-    const auto first = browserFirst(gathering.files.views(), keptFiles);
-    const auto views = gathering.files.views();
-    for (const auto index : first)
-      listing.files.append(views[index]);
+    auto& files = gathering.files;
+    const auto first = browserFirst(
+        files.size(), [&files](std::size_t i) { return files[i].data(); }, keptFiles);
+    if (first.size() * 2 >= files.size()) {
+      // Most are kept: put in order where they are rather than copied.
+      files.arrange(first);
+      start.files = std::move(files);
+    } else {
+      for (const auto index : first)
+        start.files.append(files[index]);
+    }
   }
-  return listing;
+  return start;
 }
 
 } // namespace tallowmere

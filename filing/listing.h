@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tallowmere {
@@ -23,25 +25,77 @@ struct Listing {
   static Listing read(FileSystem& fs, const Url& folder);
 };
 
-// Names of one group of entries in one buffer, in the file browser's order.
+// Names of one group of entries, packed in blocks, in the file browser's order.
 class ListedNames {
 public:
-  std::size_t size() const { return starts_.size(); }
-  bool empty() const { return starts_.empty(); }
-  std::string_view operator[](std::size_t index) const {
-    return std::string_view(buffer_.data() + starts_[index]);
+  ListedNames() = default;
+  // The names moved from are none, ready for more.
+  ListedNames(ListedNames&& other) noexcept
+      : blocks_(std::move(other.blocks_)), used_(std::exchange(other.used_, 0)),
+        starts_(std::move(other.starts_)) {
+    other.clear();
+  }
+  ListedNames& operator=(ListedNames&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    used_ = std::exchange(other.used_, 0);
+    starts_ = std::move(other.starts_);
+    other.clear();
+    return *this;
   }
 
+  std::size_t size() const { return starts_.size(); }
+  bool empty() const { return starts_.empty(); }
+  std::string_view operator[](std::size_t index) const { return at(starts_[index]); }
+
   void append(std::string_view name);
-  void clear();
+  void clear() noexcept;
   // The names as they were appended, for sorting.
   std::vector<std::string_view> views() const;
   // Keeps the names at these indices, in this order.
   void arrange(const std::vector<std::size_t>& order);
+  void arrange(const std::vector<std::uint32_t>& order);
 
 private:
-  std::string buffer_;                // every name followed by a zero byte
-  std::vector<std::uint32_t> starts_; // where each name begins in buffer_, in order
+  // Blocks of one size, so that a name's place says its block; none is ever moved, and a name
+  // never runs from one block into the next.
+  static constexpr std::size_t blockShift = 16;
+  static constexpr std::size_t blockSize = std::size_t{1} << blockShift;
+
+  const char* at(std::uint32_t start) const {
+    return blocks_[start >> blockShift].get() + (start & (blockSize - 1));
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_; // every name followed by a zero byte
+  std::size_t used_ = 0;                        // bytes taken, the rest of full blocks counted
+  std::vector<std::uint32_t> starts_;           // where each name begins, in order
+};
+
+// A card's subfolders: how many, the first few in order as soon as the folder is read, and the
+// others once finish() has ordered them all.
+class CardFolders {
+public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // How many are in order before finish().
+  std::size_t ready() const { return first_.size(); }
+  // index < size(). Past the first few, finishes first: here, or by waiting for the thread
+  // that finishes.
+  std::string_view operator[](std::size_t index) const;
+  // Orders them all, once; from any thread. Later calls return at once.
+  void finish() const;
+  // True when all are in order.
+  bool finished() const;
+  // All of them in order; finishes first.
+  const ListedNames& all() const;
+
+private:
+  friend struct CardListing;
+  friend struct CardStart;
+  struct Rest;
+
+  ListedNames first_;
+  std::size_t size_ = 0;
+  std::shared_ptr<Rest> rest_; // none when first_ holds them all
 };
 
 // What a card shows of one folder, the entries chosen as Listing::read chooses them: every
@@ -60,6 +114,22 @@ struct CardListing {
   // between batches of entries and before the sorting.
   static CardListing read(FileSystem& fs, const Url& folder, std::size_t keptFiles,
                           const std::function<bool()>& cancelled = {});
+};
+
+// A CardListing whose subfolders past the first `firstFolders` are put in order only later,
+// so that the card shows as soon as the folder is read.
+struct CardStart {
+  Url folder = Url::file("/", true);
+  CardFolders folders;
+  std::size_t fileCount = 0;
+  ListedNames files;
+
+  Url folderAt(std::size_t index) const { return folder.appendingName(folders[index], true); }
+  Url fileAt(std::size_t index) const { return folder.appendingName(files[index], false); }
+
+  // Throws as CardListing::read does.
+  static CardStart read(FileSystem& fs, const Url& folder, std::size_t keptFiles,
+                        std::size_t firstFolders, const std::function<bool()>& cancelled = {});
 };
 
 } // namespace tallowmere

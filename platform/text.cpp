@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -303,6 +304,144 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
 
 namespace {
 
+// Sort keys written one after another into blocks that never move, each key after the index
+// of its name: a big folder's keys are made without the copies and the spare room of a
+// growing buffer.
+class KeyBlocks {
+public:
+  // The key of the name with this index, written and kept; its bytes end in a zero byte.
+  const std::uint8_t* add(UCollator* collator, const UChar* text, int32_t length,
+                          std::uint32_t index) {
+    for (std::size_t room = std::max<std::size_t>(static_cast<std::size_t>(length) * 4 + 16, 64);
+         ;) {
+      if (blocks_.empty() || blockSize - used_ < room + sizeof index) {
+        blocks_.push_back(
+            std::make_unique<std::uint8_t[]>(std::max(blockSize, room + sizeof index)));
+        used_ = 0;
+      }
+      std::uint8_t* at = blocks_.back().get() + used_;
+      std::memcpy(at, &index, sizeof index);
+      int32_t needed =
+          ucol_getSortKey(collator, text, length, at + sizeof index, static_cast<int32_t>(room));
+      if (needed <= 0) {
+        // No key at all: an empty one, that sorts first.
+        at[sizeof index] = 0;
+        needed = 1;
+      }
+      if (static_cast<std::size_t>(needed) <= room) {
+        used_ += sizeof index + static_cast<std::size_t>(needed);
+        return at + sizeof index;
+      }
+      room = static_cast<std::size_t>(needed);
+      used_ = blockSize; // the next try takes a block of its own
+    }
+  }
+
+  static std::uint32_t indexOf(const std::uint8_t* key) {
+    std::uint32_t index = 0;
+    std::memcpy(&index, key - sizeof index, sizeof index);
+    return index;
+  }
+
+private:
+  static constexpr std::size_t blockSize = 1 << 20;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::size_t used_ = 0;
+};
+
+// A key's first eight bytes, and where the whole of it is.
+struct Headed {
+  std::uint64_t head;
+  const std::uint8_t* key;
+};
+
+Headed headed(const std::uint8_t* key) {
+  const std::size_t length = std::strlen(reinterpret_cast<const char*>(key)) + 1;
+  return {bigEndian(key, length), key};
+}
+
+// As keyedBefore: a head whose last byte is not zero is of a key that goes on past it.
+bool headedBefore(const Headed& a, const Headed& b) {
+  if (a.head != b.head) return a.head < b.head;
+  if ((a.head & 0xFF) != 0) {
+    const int order = std::strcmp(reinterpret_cast<const char*>(a.key + 8),
+                                  reinterpret_cast<const char*>(b.key + 8));
+    if (order != 0) return order < 0;
+  }
+  return KeyBlocks::indexOf(a.key) < KeyBlocks::indexOf(b.key);
+}
+
+} // namespace
+
+std::vector<std::uint32_t> browserFirst(std::size_t size,
+                                        const std::function<const char*(std::size_t)>& nameAt,
+                                        std::size_t count) {
+  if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many names");
+  UCollator* collator = browserCollator();
+  constexpr std::size_t perThread = 4096;
+  const std::size_t threads = std::clamp<std::size_t>(
+      std::min<std::size_t>(size / perThread, std::thread::hardware_concurrency()), 1, 8);
+  const std::size_t chunk = std::max<std::size_t>(1, (size + threads - 1) / threads);
+  std::vector<KeyBlocks> keys(threads);
+  std::vector<std::vector<Headed>> runs(threads);
+  const auto part = [&](std::size_t t, UCollator* own) {
+    const std::size_t begin = std::min(size, t * chunk);
+    const std::size_t end = std::min(size, begin + chunk);
+    auto& run = runs[t];
+    run.reserve(end - begin);
+    std::vector<UChar> wide;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string_view name(nameAt(i));
+      wide.resize(name.size() + 1);
+      int32_t length = 0;
+      if (isAscii(name)) {
+        for (const char c : name)
+          wide[static_cast<std::size_t>(length++)] = static_cast<UChar>(c);
+      } else {
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
+                             static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
+        if (U_FAILURE(status)) length = 0;
+      }
+      run.push_back(headed(keys[t].add(own, wide.data(), length, static_cast<std::uint32_t>(i))));
+    }
+    const auto n = static_cast<std::ptrdiff_t>(std::min(count, run.size()));
+    if (static_cast<std::size_t>(n) * 2 >= run.size()) {
+      std::sort(run.begin(), run.end(), headedBefore);
+    } else {
+      std::partial_sort(run.begin(), run.begin() + n, run.end(), headedBefore);
+    }
+    run.resize(static_cast<std::size_t>(n));
+    run.shrink_to_fit();
+  };
+  onThreads(threads, collator, part);
+  // The runs' heads merged, as many as asked for.
+  struct Head {
+    const Headed* at;
+    const Headed* end;
+  };
+  std::vector<Head> heads;
+  for (const auto& run : runs) {
+    if (!run.empty()) heads.push_back({run.data(), run.data() + run.size()});
+  }
+  const auto after = [](const Head& a, const Head& b) { return headedBefore(*b.at, *a.at); };
+  std::make_heap(heads.begin(), heads.end(), after);
+  std::vector<std::uint32_t> first;
+  first.reserve(std::min(count, size));
+  while (!heads.empty() && first.size() < count) {
+    std::pop_heap(heads.begin(), heads.end(), after);
+    Head& top = heads.back();
+    first.push_back(KeyBlocks::indexOf(top.at->key));
+    if (++top.at == top.end)
+      heads.pop_back();
+    else
+      std::push_heap(heads.begin(), heads.end(), after);
+  }
+  return first;
+}
+
+namespace {
+
 // Bytes of a key from its start; past its end, zero.
 Keyed keyedAt(const std::uint8_t* key, std::size_t index) {
   const std::size_t length = std::strlen(reinterpret_cast<const char*>(key)) + 1;
@@ -321,12 +460,6 @@ bool keyedBefore(const Keyed& a, const Keyed& b) {
     if (order != 0) return order < 0;
   }
   return a.index < b.index;
-}
-
-std::vector<Keyed> merged(const std::vector<Keyed>& a, const std::vector<Keyed>& b) {
-  std::vector<Keyed> out(a.size() + b.size());
-  std::merge(a.begin(), a.end(), b.begin(), b.end(), out.begin(), keyedBefore);
-  return out;
 }
 
 // A few threads for the sorting of names as they come, started once and kept: a big folder
@@ -352,14 +485,30 @@ public:
   }
 
   void run(std::function<void()> task) {
+    bool wake = false;
     {
       const std::lock_guard lock(mutex_);
       tasks_.push_back(std::move(task));
+      // A burst of batches wakes the sleeping threads once each, not once a batch.
+      wake = sleeping_ > tasks_.size() - 1;
     }
-    ready_.notify_one();
+    if (wake) ready_.notify_one();
   }
 
   std::size_t size() const { return threads_.size(); }
+
+  // Runs one waiting task on the calling thread; false when none waits.
+  bool help() {
+    std::function<void()> task;
+    {
+      const std::lock_guard lock(mutex_);
+      if (tasks_.empty()) return false;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+    return true;
+  }
 
 private:
   SortingPool() {
@@ -375,7 +524,9 @@ private:
       std::function<void()> task;
       {
         std::unique_lock lock(mutex_);
+        ++sleeping_;
         ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        --sleeping_;
         if (tasks_.empty()) return;
         task = std::move(tasks_.front());
         tasks_.pop_front();
@@ -387,9 +538,15 @@ private:
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
+  std::size_t sleeping_ = 0; // threads waiting for a task, or woken and not yet running
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
+
+// A batch large enough to be worth a task, small enough that the last one keys quickly.
+constexpr std::size_t sortingBatch = 128;
+// The last batch, which the reading waits for, is shared among the threads in pieces.
+constexpr std::size_t lastPiece = 64;
 
 } // namespace
 
@@ -407,15 +564,12 @@ struct BrowserSorting::State {
   std::exception_ptr failure;
   // The keys that the sorted runs point into.
   std::vector<std::vector<std::uint8_t>> keys;
-  // A sorted run waiting at each level for another as long to be merged with: 2^level parts.
-  std::vector<std::vector<Keyed>> waiting;
+  // Every sorted run: merged only once asked for the whole order, which may well be after the
+  // first few have been shown.
+  std::vector<std::vector<Keyed>> runs;
 
-  // Sorted pieces of the last batch, left for the final merge.
-  std::vector<std::vector<Keyed>> last;
-
-  // Keys and sorts names[begin, end) of the part, then merges the run up the levels; a piece
-  // of the last batch is only put aside, since the reading waits for it.
-  void sort(const Part& part, std::size_t begin, std::size_t end, bool final) {
+  // Keys and sorts names[begin, end) of the part, and puts the run with the others.
+  void sort(const Part& part, std::size_t begin, std::size_t end) {
     std::vector<std::string_view> views;
     views.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
@@ -430,34 +584,19 @@ struct BrowserSorting::State {
     for (std::size_t i = 0; i < views.size(); ++i)
       run.push_back(keyedAt(bytes.data() + offsets[i], part.first + begin + i));
     std::sort(run.begin(), run.end(), keyedBefore);
-    std::unique_lock lock(mutex);
+    const std::lock_guard lock(mutex);
     keys.push_back(std::move(bytes));
-    if (final) {
-      last.push_back(std::move(run));
-      return;
-    }
-    for (std::size_t level = 0;; ++level) {
-      if (waiting.size() <= level) waiting.resize(level + 1);
-      if (waiting[level].empty()) {
-        waiting[level] = std::move(run);
-        return;
-      }
-      auto other = std::move(waiting[level]);
-      waiting[level].clear();
-      lock.unlock();
-      run = merged(other, run);
-      lock.lock();
-    }
+    runs.push_back(std::move(run));
   }
 
-  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end, bool final) {
+  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end) {
     {
       const std::lock_guard lock(mutex);
       ++running;
     }
-    SortingPool::shared().run([this, part = std::move(part), begin, end, final] {
+    SortingPool::shared().run([this, part = std::move(part), begin, end] {
       try {
-        sort(*part, begin, end, final);
+        sort(*part, begin, end);
       } catch (...) {
         const std::lock_guard lock(mutex);
         if (!failure) failure = std::current_exception();
@@ -469,7 +608,15 @@ struct BrowserSorting::State {
     });
   }
 
+  // The waiting thread takes tasks too, rather than sleep while the last batch is keyed.
   void wait() {
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex);
+        if (running == 0) return;
+      }
+      if (!SortingPool::shared().help()) break;
+    }
     std::unique_lock lock(mutex);
     idle.wait(lock, [this] { return running == 0; });
   }
@@ -543,11 +690,6 @@ std::vector<std::size_t> mergedIndices(const std::vector<std::vector<Keyed>>& ru
   return out;
 }
 
-// A batch large enough to be worth a task, small enough that the last one keys quickly.
-constexpr std::size_t sortingBatch = 512;
-// The last batch, which the reading waits for, is shared among the threads in pieces.
-constexpr std::size_t lastPiece = 256;
-
 } // namespace
 
 BrowserSorting::BrowserSorting()
@@ -565,36 +707,74 @@ void BrowserSorting::add(std::string_view name) {
   if (filling_->starts.size() == sortingBatch) seal();
 }
 
-void BrowserSorting::seal() {
-  std::shared_ptr<const Part> part = std::move(filling_);
-  filling_ = std::make_unique<Part>();
-  filling_->first = added_;
-  state_->start(part, 0, part->starts.size(), false);
+std::string_view BrowserSorting::name(std::size_t index) const {
+  // Every part but the last holds a whole batch.
+  const std::size_t at = index / sortingBatch;
+  const Part& part = at < parts_.size() ? *parts_[at] : *filling_;
+  return part.names.data() + part.starts[index - part.first];
 }
 
-std::vector<std::size_t> BrowserSorting::order() {
+void BrowserSorting::seal() {
+  std::shared_ptr<const Part> part = std::move(filling_);
+  parts_.push_back(part);
+  filling_ = std::make_unique<Part>();
+  filling_->first = added_;
+  // Names of one folder are much alike in length: the next part takes as much room at once.
+  filling_->names.reserve(part->names.size() + part->names.size() / 8);
+  filling_->starts.reserve(sortingBatch);
+  state_->start(part, 0, part->starts.size());
+}
+
+void BrowserSorting::settle() {
+  if (settled_) return;
+  settled_ = true;
   const std::size_t last = filling_->starts.size();
   if (last > 0) {
     std::shared_ptr<const Part> part = std::move(filling_);
+    parts_.push_back(part);
     filling_ = std::make_unique<Part>();
+    filling_->first = added_;
     const std::size_t pieces =
         std::clamp<std::size_t>(last / lastPiece, 1, SortingPool::shared().size());
     for (std::size_t p = 1; p < pieces; ++p)
-      state_->start(part, last * p / pieces, last * (p + 1) / pieces, true);
-    state_->sort(*part, 0, last / pieces, true);
+      state_->start(part, last * p / pieces, last * (p + 1) / pieces);
+    state_->sort(*part, 0, last / pieces);
   }
   state_->wait();
   if (state_->failure) std::rethrow_exception(state_->failure);
-  std::vector<std::vector<Keyed>> runs;
-  for (auto& run : state_->waiting) {
-    if (!run.empty()) runs.push_back(std::move(run));
+}
+
+std::vector<std::size_t> BrowserSorting::first(std::size_t count) {
+  settle();
+  const auto& runs = state_->runs;
+  struct Head {
+    const Keyed* at;
+    const Keyed* end;
+  };
+  std::vector<Head> heads;
+  for (const auto& run : runs) {
+    if (!run.empty()) heads.push_back({run.data(), run.data() + run.size()});
   }
-  for (auto& run : state_->last) {
-    if (!run.empty()) runs.push_back(std::move(run));
+  const auto after = [](const Head& a, const Head& b) { return keyedBefore(*b.at, *a.at); };
+  std::make_heap(heads.begin(), heads.end(), after);
+  std::vector<std::size_t> out;
+  out.reserve(std::min(count, added_));
+  while (!heads.empty() && out.size() < count) {
+    std::pop_heap(heads.begin(), heads.end(), after);
+    Head& top = heads.back();
+    out.push_back(top.at->index);
+    if (++top.at == top.end)
+      heads.pop_back();
+    else
+      std::push_heap(heads.begin(), heads.end(), after);
   }
-  auto out = mergedIndices(runs);
-  state_->last.clear();
-  state_->waiting.clear();
+  return out;
+}
+
+std::vector<std::size_t> BrowserSorting::order() {
+  settle();
+  auto out = mergedIndices(state_->runs);
+  state_->runs.clear();
   state_->keys.clear();
   return out;
 }

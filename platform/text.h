@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,10 +26,17 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
 std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names,
                                       std::size_t count);
 
+// browserFirst of very many names, each read through nameAt(index) as text ended by a zero
+// byte that stays put until this returns; nothing is held per name but its sort key.
+std::vector<std::uint32_t> browserFirst(std::size_t size,
+                                        const std::function<const char*(std::size_t)>& nameAt,
+                                        std::size_t count);
+
 // browserOrder of names that are still coming, from a folder being read: every batch of names
-// is keyed and sorted as soon as it is complete, and the sorted batches merged, on a few
-// threads kept for every sorting of the program, so that little is left to do once the last
-// name is in. One thread at a time calls it.
+// is keyed and sorted as soon as it is complete, on a few threads kept for every sorting of the
+// program, so that little is left to do once the last name is in; the sorted batches are
+// merged only for the whole order, while the first few come from their heads alone. One
+// thread at a time calls it.
 class BrowserSorting {
 public:
   BrowserSorting();
@@ -37,8 +45,14 @@ public:
   // Waits for its batches still being sorted.
   ~BrowserSorting();
 
-  // The name is copied.
+  // The name is copied, and kept for name() until the sorting ends.
   void add(std::string_view name);
+  std::size_t size() const { return added_; }
+  // The name added as the index-th.
+  std::string_view name(std::size_t index) const;
+  // Once the last name is in: the indices of the first `count` names of order(), found
+  // without merging the rest, which order() may still do afterwards.
+  std::vector<std::size_t> first(std::size_t count);
   // The indices of the names in the order they were added, in the browser's order; once.
   std::vector<std::size_t> order();
 
@@ -46,10 +60,13 @@ private:
   struct Part;
   struct State;
   void seal();
+  void settle();
 
   std::unique_ptr<Part> filling_;
+  std::vector<std::shared_ptr<const Part>> parts_;
   std::unique_ptr<State> state_;
   std::size_t added_ = 0;
+  bool settled_ = false;
 };
 
 // A fresh random UUID in upper-case 8-4-4-4-12 form.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace tallowmere::testing {
 namespace {
@@ -165,6 +166,61 @@ TEST_F(ListingTest, ACancelledCardListingStopsBetweenBatches) {
   EXPECT_EQ(outcome([&] { read(2); }), errnoText(ECANCELED));
   EXPECT_EQ(asked, 2) << "the reading stopped at the first question answered yes";
   EXPECT_EQ(outcome([&] { read(batches); }), errnoText(ECANCELED)) << "asked before sorting";
+}
+
+// A card's subfolders past the first few are put in order later, on another thread or by the
+// first look at them; either way, every one comes where the whole listing puts it.
+TEST_F(ListingTest, ACardStartsWithItsFirstSubfoldersAndFinishesTheOrderLater) {
+  const char* const stems[] = {"Album ", "album ", "\xC3\x84pfel ", "A\xCC\x88pfel ", "Disc-"};
+  makeFolders(tmp / "big");
+  for (int i = 0; i < 1500; ++i)
+    makeFolders(tmp / "big/" + (stems[i % 5] + std::to_string((i * 7919) % 997)));
+  writeFile(tmp / "big/notes.txt");
+  const Url url = folder("big");
+  const auto whole = names(Listing::read(fs, url).folders);
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "finished on another thread" : "finished by a look past the first");
+    const auto card = CardStart::read(fs, url, 7, 64);
+    ASSERT_EQ(card.folders.size(), whole.size());
+    ASSERT_EQ(card.folders.ready(), 64u);
+    EXPECT_FALSE(card.folders.finished());
+    EXPECT_EQ(card.fileCount, 1u);
+    EXPECT_TRUE(card.files.empty());
+    for (std::size_t i = 0; i < card.folders.ready(); ++i)
+      EXPECT_EQ(card.folders[i], whole[i]) << "row " << i;
+    EXPECT_FALSE(card.folders.finished()) << "the first rows need no more order";
+    if (elsewhere) std::thread([&] { card.folders.finish(); }).join();
+    for (std::size_t i = 0; i < whole.size(); ++i)
+      ASSERT_EQ(card.folders[i], whole[i]) << "row " << i;
+    EXPECT_TRUE(card.folders.finished());
+    EXPECT_EQ(card.folderAt(100), url.appendingFolder(whole[100]));
+    ASSERT_EQ(card.folders.all().size(), whole.size());
+    EXPECT_EQ(card.folders.all()[whole.size() - 1], whole.back());
+  }
+  // A folder of no more subfolders than the first few is in order at once.
+  const auto small = CardStart::read(fs, url, 7, whole.size());
+  EXPECT_TRUE(small.folders.finished());
+  EXPECT_EQ(cardNames(small.folders.all()), whole);
+}
+
+// Names in blocks keep their place as more come, and their order as they are arranged.
+TEST(ListedNames, KeepsManyNamesOfEveryLengthInPlace) {
+  ListedNames names;
+  std::vector<std::string> given;
+  for (int i = 0; i < 3000; ++i) {
+    given.push_back(std::string(static_cast<std::size_t>(i * 37 % 255), 'a' + i % 26) +
+                    std::to_string(i));
+    names.append(given.back());
+  }
+  const std::string_view early = names[0];
+  ASSERT_EQ(names.size(), given.size());
+  for (std::size_t i = 0; i < given.size(); ++i)
+    ASSERT_EQ(names[i], given[i]);
+  EXPECT_EQ(early.data(), names[0].data()) << "a name does not move as more come";
+  EXPECT_EQ(names.views()[2999], given[2999]);
+  names.arrange(std::vector<std::uint32_t>{2999, 0, 17});
+  EXPECT_EQ(cardNames(names), (std::vector<std::string>{given[2999], given[0], given[17]}));
+  EXPECT_EQ(outcome([&] { names.append(std::string(70'000, 'x')); }), errnoText(ENAMETOOLONG));
 }
 
 } // namespace

@@ -82,5 +82,68 @@ TEST(BrowserOrder, SortingsAtOnceKeepTheirOwnOrder) {
     EXPECT_EQ(order, whole);
 }
 
+// Names that the order sets apart or together in ways bytes do not: case, accents composed or
+// not (NFC and NFD), runs of digits by value, leading zeros, punctuation, and bytes that are
+// not UTF-8.
+std::vector<std::string> trickyNames(int copies) {
+  static const char* const stems[] = {"Report ",
+                                      "report ",
+                                      "R\xC3\xA9sum\xC3\xA9 ",
+                                      "Re\xCC\x81sume\xCC\x81 ",
+                                      "Caf\xC3\xA9",
+                                      "Cafe\xCC\x81",
+                                      "cafe",
+                                      "\xC3\x9C"
+                                      "ber ",
+                                      "U\xCC\x88"
+                                      "ber ",
+                                      "uber ",
+                                      "IMG_00",
+                                      "img_0",
+                                      "Track-",
+                                      "\xC3\x85ngstr\xC3\xB6m ",
+                                      "zeta",
+                                      "a\xFF bad ",
+                                      "file",
+                                      "file 1.",
+                                      "_hidden ",
+                                      "(1) "};
+  std::vector<std::string> names;
+  for (int i = 0; i < copies; ++i) {
+    for (const auto* stem : stems)
+      names.push_back(stem + std::to_string((i * 7919) % 1009) + (i % 3 == 0 ? ".txt" : ""));
+  }
+  return names;
+}
+
+// The first few found alone, and the rest ordered afterwards, are the whole order, wherever
+// the names came in the batches.
+TEST(BrowserOrder, TheFirstFewAndThenTheRestAreTheWholeOrder) {
+  for (const int copies : {1, 30, 700}) {
+    const auto names = trickyNames(copies);
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    const auto whole = browserOrder(views);
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{1}, std::size_t{64}, names.size() - 1, names.size() + 5}) {
+      SCOPED_TRACE(::testing::Message() << names.size() << " names, first " << count);
+      const std::vector<std::size_t> first(
+          whole.begin(),
+          whole.begin() + static_cast<std::ptrdiff_t>(std::min(count, whole.size())));
+      BrowserSorting sorting;
+      for (const auto name : views)
+        sorting.add(name);
+      ASSERT_EQ(sorting.size(), names.size());
+      EXPECT_EQ(sorting.first(count), first);
+      EXPECT_EQ(sorting.order(), whole);
+      for (std::size_t i = 0; i < names.size(); i += 97)
+        EXPECT_EQ(sorting.name(i), names[i]);
+      // The same without a view of every name.
+      const auto packed = browserFirst(
+          names.size(), [&](std::size_t i) { return names[i].c_str(); }, count);
+      EXPECT_EQ(std::vector<std::size_t>(packed.begin(), packed.end()), first);
+    }
+  }
+}
+
 } // namespace
 } // namespace tallowmere::testing
