@@ -1,26 +1,21 @@
 #include "platform/qt/qt_panels.h"
 
 #include "platform/desktop.h"
-#include "platform/qt/backdrop.h"
-#include "platform/qt/qt_canvas.h"
+#include "platform/qt/carried_drag.h"
+#include "platform/qt/panel_painting.h"
 #include "platform/qt/screen_space.h"
 
-#include <QByteArray>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
-#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 namespace tallowmere {
 namespace {
@@ -38,60 +33,6 @@ std::optional<Qt::DropAction> toQt(DragOperationMask operation) {
   if (operation & DragOperation::copy) return Qt::CopyAction;
   return std::nullopt;
 }
-
-// What a drag carries, read once as it enters: a drag's contents do not change on the way,
-// and the X server's drop data cannot always be read again later in the drag.
-struct Carried {
-  std::size_t items = 0;
-  std::vector<Url> files;  // of this machine, in order
-  std::size_t foreign = 0; // URLs that name no file of this machine
-};
-
-Carried carriedBy(const QMimeData* data) {
-  Carried carried;
-  if (!data) return carried;
-  if (!data->hasUrls()) {
-    carried.items = data->formats().isEmpty() ? 0 : 1;
-    return carried;
-  }
-  const auto urls = data->urls();
-  carried.items = static_cast<std::size_t>(urls.size());
-  for (const QUrl& url : urls) {
-    // The encoded form keeps the sender's bytes: the local-file form turns "localhost" into a
-    // path, "%2F" into a new name, "%00" into a NUL and bytes that are no UTF-8 into others.
-    const QByteArray text = url.toEncoded();
-    if (auto file =
-            Url::dragged(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))))
-      carried.files.push_back(std::move(*file));
-    else
-      ++carried.foreign;
-  }
-  return carried;
-}
-
-// The drag as the view sees it, at a position of the widget.
-class QtDragInfo final : public DragInfo {
-public:
-  QtDragInfo(const Carried& carried, Qt::DropActions actions, QPointF at, double height,
-             const Rect& view)
-      : carried_(carried), actions_(actions), at_(at), height_(height), view_(view) {}
-
-  Point draggingLocation() const override { return {at_.x(), height_ - at_.y()}; }
-  Point convertToView(Point p) const override {
-    return {p.x - view_.minX(), height_ - p.y - view_.minY()};
-  }
-  std::size_t itemCount() const override { return carried_.items; }
-  bool offersFileURL() const override { return !carried_.files.empty(); }
-  DragOperationMask sourceOperationMask() const override { return fromQt(actions_); }
-  std::vector<Url> readFileURLs() override { return carried_.files; }
-
-private:
-  const Carried& carried_;
-  Qt::DropActions actions_;
-  QPointF at_;
-  double height_;
-  Rect view_;
-};
 
 } // namespace
 
@@ -122,27 +63,7 @@ protected:
     if (detached_) return;
     const auto view = view_;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF whole(0, 0, width(), height());
-    if (settings_.clearBackground) {
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.fillRect(whole, Qt::transparent);
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    if (settings_.backdrop) {
-      const double radius = std::clamp(settings_.backdrop->cornerRadius, 0.0,
-                                       std::min(whole.width(), whole.height()) / 2);
-      QPainterPath shape;
-      shape.addRoundedRect(whole, radius, radius);
-      painter.fillPath(shape, qtColor(backdropColor));
-      painter.setClipPath(shape);
-    }
-    const Rect frame = view->frame();
-    painter.translate(frame.minX(), frame.minY());
-    QtCanvas canvas(painter);
-    const QRect dirty = event->rect();
-    view->draw(canvas, {{dirty.x() - frame.minX(), dirty.y() - frame.minY()},
-                        {static_cast<double>(dirty.width()), static_cast<double>(dirty.height())}});
+    paintPanel(painter, *view, settings_, size(), event->rect());
   }
 
   void wheelEvent(QWheelEvent* event) override {
@@ -163,7 +84,7 @@ protected:
     inside_ = true;
     remember(event);
     const auto view = view_;
-    QtDragInfo info = infoAt(event->position());
+    CarriedDragInfo info = infoAt(event->position());
     answer(event, view->draggingEntered(info));
     // Accepted whatever it offers, so that the moves that follow still arrive.
     event->accept();
@@ -174,7 +95,7 @@ protected:
     if (detached_) return;
     remember(event);
     const auto view = view_;
-    QtDragInfo info = infoAt(event->position());
+    CarriedDragInfo info = infoAt(event->position());
     answer(event, view->draggingUpdated(info));
   }
 
@@ -183,7 +104,7 @@ protected:
     if (detached_ || !inside_) return;
     inside_ = false;
     const auto view = view_;
-    QtDragInfo info = infoAt(last_);
+    CarriedDragInfo info = infoAt(last_);
     view->draggingExited(info);
   }
 
@@ -192,7 +113,7 @@ protected:
     if (detached_) return;
     remember(event);
     const auto view = view_;
-    QtDragInfo info = infoAt(event->position());
+    CarriedDragInfo info = infoAt(event->position());
     bool taken = false;
     if (offered_ != DragOperation::none) {
       taken = view->prepareForDragOperation(info) && view->performDragOperation(info);
@@ -226,8 +147,8 @@ private:
     last_ = event->position();
   }
 
-  QtDragInfo infoAt(QPointF at) const {
-    return QtDragInfo(carried_, actions_, at, height(), view_->frame());
+  CarriedDragInfo infoAt(QPointF at) const {
+    return CarriedDragInfo(carried_, fromQt(actions_), at, height(), view_->frame());
   }
 
   void answer(QDragMoveEvent* event, DragOperationMask operation) {
@@ -249,7 +170,7 @@ private:
       return;
     }
     const auto view = view_;
-    QtDragInfo info = infoAt(last_);
+    CarriedDragInfo info = infoAt(last_);
     const DragOperationMask operation = view->draggingUpdated(info);
     const auto action = toQt(operation);
     offered_ = action && (actions_ & *action) ? operation : DragOperation::none;
