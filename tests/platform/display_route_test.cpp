@@ -16,7 +16,7 @@ struct RouteCase {
 // A compositor that offers every global the layer-shell panels need.
 constexpr SessionOffer layerShellCompositor{true, true, true, true, true, true, false};
 
-SessionOffer with(SessionOffer offer, bool SessionOffer::* field, bool value) {
+SessionOffer with(SessionOffer offer, bool SessionOffer::*field, bool value) {
   offer.*field = value;
   return offer;
 }
@@ -85,8 +85,10 @@ TEST(DisplayRoute, ProbeWithoutWaylandIsX11) {
   setenv("XDG_SESSION_TYPE", "x11", 1);
   const SessionOffer offer = probeSession();
   if (display) setenv("WAYLAND_DISPLAY", savedDisplay.c_str(), 1);
-  if (type) setenv("XDG_SESSION_TYPE", savedType.c_str(), 1);
-  else unsetenv("XDG_SESSION_TYPE");
+  if (type)
+    setenv("XDG_SESSION_TYPE", savedType.c_str(), 1);
+  else
+    unsetenv("XDG_SESSION_TYPE");
   EXPECT_FALSE(offer.waylandSession);
   EXPECT_EQ(chooseRoute(offer), DisplayRoute::x11);
 }
@@ -97,8 +99,10 @@ TEST(DisplayRoute, ProbeOfAnAbsentCompositorFindsNoConnection) {
   const std::string saved = display ? display : "";
   setenv("WAYLAND_DISPLAY", "tallowmere-no-such-compositor", 1);
   const SessionOffer offer = probeSession();
-  if (display) setenv("WAYLAND_DISPLAY", saved.c_str(), 1);
-  else unsetenv("WAYLAND_DISPLAY");
+  if (display)
+    setenv("WAYLAND_DISPLAY", saved.c_str(), 1);
+  else
+    unsetenv("WAYLAND_DISPLAY");
   EXPECT_TRUE(offer.waylandSession);
   EXPECT_FALSE(offer.waylandConnects);
   EXPECT_EQ(chooseRoute(offer), DisplayRoute::x11);

@@ -24,7 +24,8 @@ TEST_P(UriList, ReadsAsAQtDragCarriesIt) {
   const Carried carried = carriedByUriList(QByteArray::fromStdString(c.list));
   EXPECT_EQ(carried.items, c.items);
   std::vector<std::string> paths;
-  for (const Url& file : carried.files) paths.push_back(file.path());
+  for (const Url& file : carried.files)
+    paths.push_back(file.path());
   EXPECT_EQ(paths, c.paths);
   EXPECT_EQ(carried.foreign, c.foreign);
 }
@@ -35,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"OneFile", "file:///home/ann/report.pdf\r\n", 1, {"/home/ann/report.pdf"}, 0},
         ListCase{"NoFinalLineEnd", "file:///home/ann/a.txt", 1, {"/home/ann/a.txt"}, 0},
         ListCase{"TwoInOrder", "file:///b\r\nfile:///a\r\n", 2, {"/b", "/a"}, 0},
-        ListCase{"Escaped", "file:///home/ann/two%20words.txt\r\n", 1,
-                 {"/home/ann/two words.txt"}, 0},
+        ListCase{
+            "Escaped", "file:///home/ann/two%20words.txt\r\n", 1, {"/home/ann/two words.txt"}, 0},
         ListCase{"CommentsLeftOut", "# from a file manager\r\nfile:///x\r\n", 1, {"/x"}, 0},
         ListCase{"LocalHost", "file://localhost/etc/hosts\r\n", 1, {"/etc/hosts"}, 0},
         ListCase{"WebAddressIsForeign", "https://example.org/a\r\nfile:///y\r\n", 2, {"/y"}, 1},

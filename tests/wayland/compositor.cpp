@@ -42,8 +42,9 @@ std::string readAll(const std::string& path) {
 std::string announcer(const std::string& folder, const std::string& file) {
   const std::string script = folder + "/announce";
   std::ofstream(script) << "#!/bin/sh\n"
-                        << "printf 'DISPLAY=%s\\nDBUS_SESSION_BUS_ADDRESS=%s\\n' \"$DISPLAY\" "
-                        << "\"$DBUS_SESSION_BUS_ADDRESS\" > " << file << ".part\n"
+                        << "printf 'DISPLAY=%s\\nXAUTHORITY=%s\\nDBUS_SESSION_BUS_ADDRESS=%s\\n' "
+                        << "\"$DISPLAY\" \"$XAUTHORITY\" \"$DBUS_SESSION_BUS_ADDRESS\" > " << file
+                        << ".part\n"
                         << "mv " << file << ".part " << file << "\n"
                         << "exec sleep 100000\n";
   ::chmod(script.c_str(), 0755);
@@ -147,8 +148,8 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, const std::st
     whyNot = std::string(name(kind)) + " cannot be started";
     return nullptr;
   }
-  const bool came = waitUntil(
-      [&] { return fs::exists(announced) || session->process_->ended(); }, startTimeoutMs);
+  const bool came = waitUntil([&] { return fs::exists(announced) || session->process_->ended(); },
+                              startTimeoutMs);
   if (!came || !fs::exists(announced)) {
     whyNot = std::string(name(kind)) + (came ? " ended at start" : " did not start in time") +
              "; its log:\n" + readAll(session->log_);

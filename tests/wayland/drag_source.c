@@ -1,6 +1,7 @@
 // A native Wayland application that drags one file: a maximized window that, pressed and
 // moved, starts a drag offering text/uri-list with the URI given, for copy or move. It says on
-// standard output when it is ready ("ready WIDTHxHEIGHT"), where it is pressed ("press X Y",
+// standard output when it is ready ("ready WIDTHxHEIGHT"), when the pointer enters it
+// ("pointer X Y"), where it is pressed ("press X Y",
 // in its window), when the drag begins ("begin"), when
 // the compositor carries it over the window ("over", once a drag) and when it leaves ("left"),
 // and
@@ -61,6 +62,12 @@ static void on_leave(GtkWidget* widget, GdkDragContext* context, guint time, gpo
   puts("left");
 }
 
+static gboolean on_enter(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
+  (void)widget, (void)data;
+  printf("pointer %.0f %.0f\n", event->x_root, event->y_root);
+  return FALSE;
+}
+
 static gboolean on_press(GtkWidget* widget, GdkEventButton* event, gpointer data) {
   (void)widget, (void)data;
   printf("press %.0f %.0f\n", event->x_root, event->y_root);
@@ -98,6 +105,8 @@ int main(int argc, char** argv) {
   gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY | GDK_ACTION_MOVE);
   gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, &target, 1, GDK_ACTION_COPY);
   g_signal_connect(area, "drag-data-received", G_CALLBACK(on_received), NULL);
+  gtk_widget_add_events(area, GDK_ENTER_NOTIFY_MASK);
+  g_signal_connect(area, "enter-notify-event", G_CALLBACK(on_enter), NULL);
   g_signal_connect(area, "button-press-event", G_CALLBACK(on_press), NULL);
   g_signal_connect(area, "drag-motion", G_CALLBACK(on_motion), NULL);
   g_signal_connect(area, "drag-leave", G_CALLBACK(on_leave), NULL);

@@ -82,8 +82,8 @@ std::unique_ptr<Process> Process::start(const std::vector<std::string>& argv,
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int failed = ::posix_spawnp(&pid, argv.front().c_str(), &actions, &attributes,
-                                    args.data(), env.data());
+  const int failed =
+      ::posix_spawnp(&pid, argv.front().c_str(), &actions, &attributes, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(in[0]);
@@ -106,8 +106,8 @@ Process::~Process() {
   if (!ended_) ::waitpid(pid_, nullptr, 0);
 }
 
-bool Process::waitForLine(const std::function<bool(const std::string&)>& condition,
-                          int timeoutMs, std::string* taken) {
+bool Process::waitForLine(const std::function<bool(const std::string&)>& condition, int timeoutMs,
+                          std::string* taken) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {

@@ -100,12 +100,19 @@ bool WaylandRoad::glideUntilSourceSays(int x, int y, const std::string& start, i
 }
 
 void WaylandRoad::startDrag() {
-  moveTo(200, 400);
+  // Its size comes before the compositor shows it: a press before the pointer is over it
+  // would go to nothing.
+  bool over = false;
+  for (int i = 0; i < 200 && !over; ++i) {
+    moveTo(200 + i % 2 * 8, 400);
+    if (HasFatalFailure()) return;
+    over = static_cast<bool>(sourceSays("pointer", 50));
+  }
+  ASSERT_TRUE(over) << "the pointer never came over the source\n" << logs();
   press();
   ASSERT_TRUE(glideUntilSourceSays(400, 420, "begin")) << "the drag did not begin\n" << logs();
   // A release before the compositor took the drag would end it at once.
-  ASSERT_TRUE(glideUntilSourceSays(500, 440, "over")) << "the compositor took no drag\n"
-                                                      << logs();
+  ASSERT_TRUE(glideUntilSourceSays(500, 440, "over")) << "the compositor took no drag\n" << logs();
 }
 
 void WaylandRoad::press() {

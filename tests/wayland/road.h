@@ -13,11 +13,6 @@
 
 namespace tallowmere::testing {
 
-struct ScreenRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  int centreX() const { return x + width / 2; }
-};
-
 // One compositor, the pointer tool that moves its pointer and the drag source on its screen,
 // for each test; what the test starts beside them goes with them at the end.
 class WaylandRoad : public ::testing::TestWithParam<CompositorKind> {
