@@ -14,6 +14,7 @@ namespace tallowmere::testing {
 namespace {
 
 constexpr int cardWidth = static_cast<int>(panelWidth);
+constexpr Color kitBlue = blue;
 // The strip at the top of the drag source's window, drawn unlike the rest of it.
 constexpr int sourceTitleHeight = 60;
 
@@ -26,8 +27,8 @@ std::string entry(const Compositor& compositor, const std::string& name) {
 std::vector<ScreenRect> xCards(const Compositor& compositor) {
   const ScopedEnvironment display("DISPLAY", compositor.xDisplay());
   const std::string authority = entry(compositor, "XAUTHORITY");
-  const ScopedEnvironment authorityFile(
-      "XAUTHORITY", authority.empty() ? std::nullopt : std::optional(authority));
+  const ScopedEnvironment authorityFile("XAUTHORITY", authority.empty() ? std::nullopt
+                                                                        : std::optional(authority));
   std::vector<ScreenRect> cards;
   for (const auto& window : shownWindows({"--class", "tallowmere"}))
     if (window.width == cardWidth && window.height >= rowHeight)
@@ -54,17 +55,23 @@ Picture readPpm(const std::string& path) {
   in.get();
   if (magic != "P6" || depth != 255 || picture.width <= 0 || picture.height <= 0) return {};
   picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-  in.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
+  in.read(reinterpret_cast<char*>(picture.rgb.data()),
+          static_cast<std::streamsize>(picture.rgb.size()));
   if (!in) return {};
   return picture;
 }
 
-std::vector<ScreenRect> screenshotCards(const Compositor& compositor, const std::string& folder) {
+// What grim shows of a wlroots compositor's screen; empty where it cannot.
+Picture screenshot(const Compositor& compositor, const std::string& folder) {
   const std::string shot = folder + "/screen.ppm";
-  auto grim = Process::start({"grim", "-t", "ppm", shot}, compositor.environment(),
-                             folder + "/grim.log");
+  auto grim =
+      Process::start({"grim", "-t", "ppm", shot}, compositor.environment(), folder + "/grim.log");
   if (!grim || !waitUntil([&] { return grim->ended(); }, 5000)) return {};
-  const Picture picture = readPpm(shot);
+  return readPpm(shot);
+}
+
+std::vector<ScreenRect> screenshotCards(const Compositor& compositor, const std::string& folder) {
+  const Picture picture = screenshot(compositor, folder);
   if (picture.rgb.empty()) return {};
   // The source's plain colour, at the bottom of the screen where no card reaches.
   const unsigned char* plain = picture.at(picture.width / 2, picture.height - 3);
@@ -115,9 +122,26 @@ std::vector<ScreenRect> screenshotCards(const Compositor& compositor, const std:
 
 } // namespace
 
-std::vector<ScreenRect> cardsSeen(const Compositor& compositor, const std::string& folder) {
-  if (compositor.kind() != CompositorKind::sway && !compositor.xDisplay().empty())
-    return xCards(compositor);
+std::optional<bool> rowHighlighted(const Compositor& compositor, const std::string& folder,
+                                   const ScreenRect& card, int y) {
+  if (compositor.kind() != CompositorKind::sway) return std::nullopt;
+  const Picture picture = screenshot(compositor, folder);
+  if (picture.rgb.empty()) return std::nullopt;
+  // Below the row's texts, right of the pointer's drag icon.
+  const int line = std::min(picture.height - 1, y + 10);
+  int blue = 0, all = 0;
+  for (int x = card.x + 110; x < std::min(picture.width, card.x + 160); ++x, ++all) {
+    const unsigned char* p = picture.at(x, line);
+    const auto near = [](int value, double part) { return std::abs(value - part * 255) < 40; };
+    blue +=
+        near(p[0], kitBlue.red) && near(p[1], kitBlue.green) && near(p[2], kitBlue.blue) ? 1 : 0;
+  }
+  return all > 0 && blue * 2 >= all;
+}
+
+std::vector<ScreenRect> cardsSeen(const Compositor& compositor, const std::string& folder,
+                                  bool xWindows) {
+  if (xWindows) return xCards(compositor);
   return screenshotCards(compositor, folder);
 }
 

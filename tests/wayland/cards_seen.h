@@ -2,6 +2,8 @@
 
 #include "tests/wayland/compositor.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tallowmere::testing {
@@ -12,8 +14,14 @@ struct ScreenRect {
 };
 
 // The program's cards on the screen, the one nearest the right edge first: its X11 windows of a
-// card's width where its panels are XWayland's, else what a screenshot shows of them over the
-// drag source's plain window, which fills the screen.
-std::vector<ScreenRect> cardsSeen(const Compositor& compositor, const std::string& folder);
+// card's width where its panels are XWayland's windows, else what a screenshot shows of them
+// over the drag source's plain window, which fills the screen.
+std::vector<ScreenRect> cardsSeen(const Compositor& compositor, const std::string& folder,
+                                  bool xWindows);
+
+// Whether a screenshot shows the card's row around y drawn as a row that takes the drop; none
+// where the compositor offers no screenshot.
+std::optional<bool> rowHighlighted(const Compositor& compositor, const std::string& folder,
+                                   const ScreenRect& card, int y);
 
 } // namespace tallowmere::testing

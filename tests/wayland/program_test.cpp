@@ -22,8 +22,9 @@ protected:
     if (IsSkipped() || HasFatalFailure()) return;
     makeFolders(path("home/Pinned/Inner/Deepest"));
     makeFolders(path("config/tallowmere"));
+    // Set up before, so that no setup window stands over the screen.
     writeFile(path("config/tallowmere/settings"),
-              "pinnedFolders[]=\"" + path("home/Pinned") + "\"\n");
+              "setupComplete=true\npinnedFolders[]=\"" + path("home/Pinned") + "\"\n");
     auto environment = clientEnvironment();
     environment.insert(environment.end(),
                        {"HOME=" + path("home"), "XDG_CONFIG_HOME=" + path("config"),
@@ -40,22 +41,45 @@ protected:
 
   // What `tallowmere --status` answers; empty while the program gives no answer.
   std::string status() {
-    auto asked = Process::start({TALLOWMERE_PROGRAM, "--status"}, programEnvironment_,
-                                path("status.log"));
+    auto asked =
+        Process::start({TALLOWMERE_PROGRAM, "--status"}, programEnvironment_, path("status.log"));
     if (!asked) return {};
     asked->waitForLine([](const auto&) { return false; }, 5000);
     return asked->output();
   }
 
+  // The route the program told it took.
+  std::string route() const {
+    const std::string log = readText(path("program.log"));
+    const std::string told = "display route ";
+    const auto at = log.find(told);
+    if (at == std::string::npos) return {};
+    const auto start = at + told.size();
+    return log.substr(start, log.find('\n', start) - start);
+  }
+
+  // Waits for that many cards while the pointer rests where it is, trembling by a point as a
+  // hand's does, so that the panel under it hears of the drag even when it came after the move.
   std::vector<ScreenRect> waitForCards(std::size_t count) {
     std::vector<ScreenRect> cards;
-    waitUntil(
-        [&] {
-          cards = cardsSeen(*compositor_, folder_.path());
-          return cards.size() >= count;
-        },
-        10000);
+    const bool xWindows = route() == "xwayland";
+    const int x = x_;
+    const int y = y_;
+    for (int i = 0; i < 200; ++i) {
+      cards = cardsSeen(*compositor_, folder_.path(), xWindows);
+      if (cards.size() >= count) break;
+      moveTo(x + i % 2, y);
+      if (HasFatalFailure()) break;
+    }
     return cards;
+  }
+
+  static std::string described(const std::vector<ScreenRect>& cards) {
+    std::string text = "cards seen:";
+    for (const auto& card : cards)
+      text += " " + std::to_string(card.width) + "x" + std::to_string(card.height) + "+" +
+              std::to_string(card.x) + "+" + std::to_string(card.y);
+    return text + "\n";
   }
 
   std::unique_ptr<Process> program_;
@@ -71,19 +95,34 @@ TEST_P(ProgramDrag, AFileDraggedIntoTheZoneIsFiledTwoCardsDown) {
   // The zone: the screen's last points, on the middle third of its right edge.
   glideTo(Compositor::width - 1, Compositor::height / 2);
   auto cards = waitForCards(1);
-  ASSERT_GE(cards.size(), 1u) << "no Destinations card\n" << logs();
+  ASSERT_GE(cards.size(), 1u) << "no Destinations card\n" << described(cards) << logs();
   glideTo(cards[0].centreX(), cards[0].y + firstRowMiddle);
   cards = waitForCards(2);
-  ASSERT_GE(cards.size(), 2u) << "no card of the pinned folder\n" << logs();
+  ASSERT_GE(cards.size(), 2u) << "no card of the pinned folder\n" << described(cards) << logs();
   glideTo(cards[1].centreX(), cards[1].y + firstRowMiddle);
   cards = waitForCards(3);
-  ASSERT_GE(cards.size(), 3u) << "no card of its inner folder\n" << logs();
-  glideTo(cards[2].centreX(), cards[2].y + firstRowMiddle);
+  ASSERT_GE(cards.size(), 3u) << "no card of its inner folder\n" << described(cards) << logs();
+  const int rowY = cards[2].y + firstRowMiddle;
+  glideTo(cards[2].centreX(), rowY);
+  // A release before the row took the drag would drop it on nothing: where the screen can be
+  // seen, the row drawn as taking the drop says it did.
+  bool taken = true;
+  for (int i = 0; i < 100; ++i) {
+    const auto shown = rowHighlighted(*compositor_, folder_.path(), cards[2], rowY);
+    taken = !shown || *shown;
+    if (taken) break;
+    moveTo(cards[2].centreX() + i % 2, rowY);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_TRUE(taken) << "the row never took the drag\n" << described(cards) << logs();
   release();
+  const std::string seen = described(cards);
 
   const std::string filed = path("home/Pinned/Inner/Deepest/Report.txt");
   EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(filed); }, 15000))
-      << "not filed\n" << logs();
+      << "not filed\n"
+      << seen << sourceSays("end", 3000).value_or("the drag did not end") << "\n"
+      << logs();
   EXPECT_EQ(readText(filed), "the quarter's figures");
   std::string said;
   EXPECT_TRUE(waitUntil(
