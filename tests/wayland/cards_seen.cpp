@@ -61,11 +61,15 @@ Picture readPpm(const std::string& path) {
   return picture;
 }
 
-// What grim shows of a wlroots compositor's screen; empty where it cannot.
+// What grim shows of a wlroots compositor's screen, or KWin's own screenshot of it; empty
+// where it cannot.
 Picture screenshot(const Compositor& compositor, const std::string& folder) {
   const std::string shot = folder + "/screen.ppm";
-  auto grim =
-      Process::start({"grim", "-t", "ppm", shot}, compositor.environment(), folder + "/grim.log");
+  const std::vector<std::string> argv =
+      compositor.kind() == CompositorKind::kwin
+          ? std::vector<std::string>{TALLOWMERE_KWIN_SCREENSHOT, shot}
+          : std::vector<std::string>{"grim", "-t", "ppm", shot};
+  auto grim = Process::start(argv, compositor.environment(), folder + "/screenshot.log");
   if (!grim || !waitUntil([&] { return grim->ended(); }, 5000)) return {};
   return readPpm(shot);
 }
@@ -124,7 +128,7 @@ std::vector<ScreenRect> screenshotCards(const Compositor& compositor, const std:
 
 std::optional<bool> rowHighlighted(const Compositor& compositor, const std::string& folder,
                                    const ScreenRect& card, int y) {
-  if (compositor.kind() != CompositorKind::sway) return std::nullopt;
+  if (compositor.kind() == CompositorKind::mutter) return std::nullopt;
   const Picture picture = screenshot(compositor, folder);
   if (picture.rgb.empty()) return std::nullopt;
   // Below the row's texts, right of the pointer's drag icon.

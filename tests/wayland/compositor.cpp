@@ -122,7 +122,8 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, const std::st
             std::to_string(height),
             announcer(folder, announced)};
     environment.insert(environment.end(),
-                       {"KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "QT_QPA_PLATFORM=wayland"});
+                       {"KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
+                        "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1", "QT_QPA_PLATFORM=wayland"});
     break;
   }
   case CompositorKind::mutter:

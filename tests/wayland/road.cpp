@@ -138,7 +138,7 @@ std::optional<std::string> WaylandRoad::sourceSays(const std::string& start, int
 std::string WaylandRoad::logs() const {
   std::string text;
   for (const char* name : {"sway.log", "kwin_wayland.log", "mutter.log", "pointer.log",
-                           "drag_source.log", "program.log"}) {
+                           "drag_source.log", "program.log", "screenshot.log"}) {
     const std::string log = readText(path(name));
     if (log.empty()) continue;
     // The end of each says most.
