@@ -22,9 +22,10 @@ It watches Caja, Files (Nautilus) and PCManFM through the desktop's
 accessibility service on an X11 session.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded by name, which dpkg-shlibdeps cannot see: the QML modules that the windows import,
-# Qt's SVG plugins for the icons, and the accessibility bus that tells the file manager's folders.
+# Qt's SVG plugins for the icons, the accessibility bus that tells the file manager's folders, and
+# Qt's Wayland platform for a Wayland session without XWayland (wayland-client itself is linked).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, libqt6svg6, at-spi2-core")
+  "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, libqt6svg6, at-spi2-core, qt6-wayland")
 # PCManFM, a GTK 2 program, shows its folders on the accessibility bus only through these.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libatk-adaptor, libgail-common")
 include(CPack)

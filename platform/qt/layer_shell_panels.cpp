@@ -103,8 +103,8 @@ private:
     std::shared_ptr<void> readWatch;
     QByteArray list;
     Carried carried;
-    bool entered = false;  // the view heard draggingEntered
-    bool dropped = false;  // released while the list was still being read
+    bool entered = false; // the view heard draggingEntered
+    bool dropped = false; // released while the list was still being read
     DragOperationMask offered = DragOperation::none;
   };
 
@@ -177,8 +177,10 @@ public:
     frame_ = frame;
     if (!layer_ || !wanted_) return;
     place();
-    if (configured_) draw();
-    else wl_surface_commit(surface_);
+    if (configured_)
+      draw();
+    else
+      wl_surface_commit(surface_);
     client_->flush();
   }
 
@@ -313,7 +315,8 @@ private:
 const zwlr_layer_surface_v1_listener LayerSurface::layerListener{
     .configure = [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t,
                     std::uint32_t) { static_cast<LayerSurface*>(data)->configure(serial); },
-    .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<LayerSurface*>(data)->closed(); },
+    .closed = [](void* data,
+                 zwlr_layer_surface_v1*) { static_cast<LayerSurface*>(data)->closed(); },
 };
 
 namespace {
@@ -359,8 +362,10 @@ const wl_registry_listener LayerShellClient::registryListener{
 };
 
 const wl_data_device_listener LayerShellClient::deviceListener{
-    .data_offer = [](void* data, wl_data_device*,
-                     wl_data_offer* offer) { static_cast<LayerShellClient*>(data)->offered(offer); },
+    .data_offer =
+        [](void* data, wl_data_device*, wl_data_offer* offer) {
+          static_cast<LayerShellClient*>(data)->offered(offer);
+        },
     .enter =
         [](void* data, wl_data_device*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
            wl_fixed_t y, wl_data_offer* offer) {
@@ -370,8 +375,10 @@ const wl_data_device_listener LayerShellClient::deviceListener{
     .motion = [](void* data, wl_data_device*, std::uint32_t, wl_fixed_t x,
                  wl_fixed_t y) { static_cast<LayerShellClient*>(data)->moved(x, y); },
     .drop = [](void* data, wl_data_device*) { static_cast<LayerShellClient*>(data)->dropped(); },
-    .selection = [](void* data, wl_data_device*,
-                    wl_data_offer* offer) { static_cast<LayerShellClient*>(data)->selection(offer); },
+    .selection =
+        [](void* data, wl_data_device*, wl_data_offer* offer) {
+          static_cast<LayerShellClient*>(data)->selection(offer);
+        },
 };
 
 const wl_data_offer_listener LayerShellClient::offerListener{
@@ -413,8 +420,9 @@ const wl_buffer_listener LayerShellClient::bufferListener{
 
 LayerShellClient::LayerShellClient(DescriptorWatch watch) : watch_(std::move(watch)) {
   display_ = wl_display_connect(nullptr);
-  if (!display_) throw std::system_error(errno ? errno : ECONNREFUSED, std::generic_category(),
-                                         "wl_display_connect");
+  if (!display_)
+    throw std::system_error(errno ? errno : ECONNREFUSED, std::generic_category(),
+                            "wl_display_connect");
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &registryListener, this);
   // The globals, then what the bound ones tell at once (the output's scale).
@@ -462,10 +470,9 @@ LayerShellClient::~LayerShellClient() {
 void LayerShellClient::start() {
   device_ = wl_data_device_manager_get_data_device(devices_, seat_);
   wl_data_device_add_listener(device_, &deviceListener, this);
-  displayWatch_ = watch_(wl_display_get_fd(display_),
-                         [weak = weak_from_this()] {
-                           if (const auto self = weak.lock()) self->readable();
-                         });
+  displayWatch_ = watch_(wl_display_get_fd(display_), [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->readable();
+  });
   flush();
 }
 
@@ -492,7 +499,8 @@ void LayerShellClient::bind(wl_registry* registry, std::uint32_t name, std::stri
 }
 
 void LayerShellClient::readable() {
-  while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
+  while (wl_display_prepare_read(display_) != 0)
+    wl_display_dispatch_pending(display_);
   if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
     // The compositor is gone: nothing more arrives, and the panels stay as they were.
     displayWatch_.reset();
@@ -524,9 +532,9 @@ ShmBuffer* LayerShellClient::makeBuffer(int width, int height) {
     return nullptr;
   }
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size));
-  auto* buffer = new ShmBuffer{wl_shm_pool_create_buffer(pool, 0, width, height, width * 4,
-                                                        WL_SHM_FORMAT_ARGB8888),
-                               data, size};
+  auto* buffer = new ShmBuffer{
+      wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888), data,
+      size};
   wl_shm_pool_destroy(pool);
   close(fd);
   wl_buffer_add_listener(buffer->buffer, &bufferListener, buffer);
@@ -556,9 +564,8 @@ void LayerShellClient::entered(std::uint32_t serial, wl_surface* surface, wl_fix
   if (state != offers_.end()) drag_.sourceActions = state->second.sourceActions;
   if (const auto found = surfaces.find(surface); found != surfaces.end())
     drag_.surface = found->second.lock();
-  const bool wanted = drag_.surface && !drag_.surface->detached() &&
-                      drag_.surface->takesFiles() && state != offers_.end() &&
-                      state->second.uriList;
+  const bool wanted = drag_.surface && !drag_.surface->detached() && drag_.surface->takesFiles() &&
+                      state != offers_.end() && state->second.uriList;
   if (!wanted) {
     if (offer) {
       wl_data_offer_accept(offer, serial, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/qt/carried_drag.h"
 #include "platform/qt/panel_painting.h"
 #include "platform/qt/screen_space.h"
+#include "platform/qt/utility_window_type.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -191,7 +192,9 @@ private:
 std::unique_ptr<Panel> QtPanels::makeFloatingCard(std::shared_ptr<PanelView> view,
                                                   const Rect& frame,
                                                   const PanelSettings& settings) {
-  return std::make_unique<QtPanel>(std::move(view), frame, settings);
+  auto panel = std::make_unique<QtPanel>(std::move(view), frame, settings);
+  if (utilityOnly_ && panel->widget()) markUtilityOnly(*panel->widget());
+  return panel;
 }
 
 QtPanel::QtPanel(std::shared_ptr<PanelView> view, const Rect& frame, const PanelSettings& settings)

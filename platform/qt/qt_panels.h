@@ -21,8 +21,15 @@ class QtPanels final : public Panels {
 public:
   static constexpr int periodicInterval = 32; // milliseconds
 
+  // `utilityOnly`: each window's X11 type is utility alone (see markUtilityOnly), as a
+  // compositor's XWayland bridge hands drops only to such windows.
+  explicit QtPanels(bool utilityOnly = false) : utilityOnly_(utilityOnly) {}
+
   std::unique_ptr<Panel> makeFloatingCard(std::shared_ptr<PanelView> view, const Rect& frame,
                                           const PanelSettings& settings) override;
+
+private:
+  bool utilityOnly_;
 };
 
 class QtPanel final : public Panel {

@@ -51,7 +51,8 @@ bool xReachable() {
 SessionOffer probeSession() {
   SessionOffer offer;
   const char* type = std::getenv("XDG_SESSION_TYPE");
-  offer.waylandSession = set("WAYLAND_DISPLAY") || (type != nullptr && std::strcmp(type, "wayland") == 0);
+  offer.waylandSession =
+      set("WAYLAND_DISPLAY") || (type != nullptr && std::strcmp(type, "wayland") == 0);
   if (!offer.waylandSession) return offer;
   readRegistry(offer);
   offer.xwayland = xReachable();
