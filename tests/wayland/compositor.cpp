@@ -1,5 +1,6 @@
 #include "tests/wayland/compositor.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ std::string readAll(const std::string& path) {
 std::string announcer(const std::string& folder, const std::string& file) {
   const std::string script = folder + "/announce";
   std::ofstream(script) << "#!/bin/sh\n"
+                        << "echo $$ > " << file << ".pid\n"
                         << "printf 'DISPLAY=%s\\nXAUTHORITY=%s\\nDBUS_SESSION_BUS_ADDRESS=%s\\n' "
                         << "\"$DISPLAY\" \"$XAUTHORITY\" \"$DBUS_SESSION_BUS_ADDRESS\" > " << file
                         << ".part\n"
@@ -83,6 +85,7 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, const std::st
   fs::create_directories(session->runtime_);
   ::chmod(session->runtime_.c_str(), 0700);
   const std::string announced = folder + "/announced";
+  session->announced_ = announced;
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
 
   std::vector<std::string> argv;
@@ -177,7 +180,12 @@ std::unique_ptr<Compositor> Compositor::start(CompositorKind kind, const std::st
   return session;
 }
 
-Compositor::~Compositor() = default;
+Compositor::~Compositor() {
+  // The compositor may have started it in a session of its own, out of the group's reach.
+  const std::string pid = readAll(announced_ + ".pid");
+  const long number = std::strtol(pid.c_str(), nullptr, 10);
+  if (number > 0) ::kill(static_cast<pid_t>(number), SIGTERM);
+}
 
 std::vector<std::string> Compositor::pointerArguments() const {
   switch (kind_) {

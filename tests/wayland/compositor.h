@@ -39,6 +39,7 @@ private:
   CompositorKind kind_ = CompositorKind::sway;
   std::string runtime_;
   std::string log_;
+  std::string announced_; // the file that the session's first client writes
   std::vector<std::string> environment_;
   std::string xDisplay_;
   std::unique_ptr<Process> process_;
