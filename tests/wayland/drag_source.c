@@ -77,7 +77,7 @@ static gboolean on_press(GtkWidget* widget, GdkEventButton* event, gpointer data
 static gboolean on_failed(GtkWidget* widget, GdkDragContext* context, GtkDragResult result,
                           gpointer data) {
   (void)widget, (void)context, (void)data;
-  static const char* reasons[] = {"success", "no-target", "user-cancelled",
+  static const char* reasons[] = {"success",         "no-target",   "user-cancelled",
                                   "timeout-expired", "grab-broken", "error"};
   printf("failed %s\n", result <= GTK_DRAG_RESULT_ERROR ? reasons[result] : "unknown");
   return TRUE;

@@ -104,7 +104,8 @@ static void move(struct tool* tool, double x, double y) {
     org_kde_kwin_fake_input_pointer_motion_absolute(tool->kde, wl_fixed_from_double(x),
                                                     wl_fixed_from_double(y));
   } else {
-    mutter_call(tool, "NotifyPointerMotionRelative", g_variant_new("(dd)", x - tool->x, y - tool->y));
+    mutter_call(tool, "NotifyPointerMotionRelative",
+                g_variant_new("(dd)", x - tool->x, y - tool->y));
     tool->x = x, tool->y = y;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace tallowmere::testing {
@@ -65,7 +66,8 @@ protected:
     const bool xWindows = route() == "xwayland";
     const int x = x_;
     const int y = y_;
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
       cards = cardsSeen(*compositor_, folder_.path(), xWindows);
       if (cards.size() >= count) break;
       moveTo(x + i % 2, y);
@@ -107,7 +109,7 @@ TEST_P(ProgramDrag, AFileDraggedIntoTheZoneIsFiledTwoCardsDown) {
   // A release before the row took the drag would drop it on nothing: where the screen can be
   // seen, the row drawn as taking the drop says it did.
   bool taken = true;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 40; ++i) {
     const auto shown = rowHighlighted(*compositor_, folder_.path(), cards[2], rowY);
     taken = !shown || *shown;
     if (taken) break;
