@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     }
   }
   // Where no panel of ours can take a drag, the cards still open from the menu's windows.
-  if (!panels) panels = std::make_unique<QtPanels>(route == DisplayRoute::xwayland);
+  if (!panels) panels = std::make_unique<QtPanels>(route != DisplayRoute::x11);
   DisplaySession session = sessionOf(route);
   if (route == DisplayRoute::layerShell && !dynamic_cast<LayerShellPanels*>(panels.get()))
     session = offer.xwayland ? DisplaySession::waylandEdge : DisplaySession::waylandNoRoute;

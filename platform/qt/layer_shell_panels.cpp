@@ -168,9 +168,11 @@ public:
   int height() const { return pixels().height(); }
   Rect frame() const { return frame_; }
 
+  // A drag still over the panel holds it no longer than the callback in hand.
   void detach() {
     detached_ = true;
     destroySurface();
+    client_->forget(this);
   }
 
   void setFrame(const Rect& frame) {
@@ -411,7 +413,7 @@ const wl_buffer_listener LayerShellClient::bufferListener{
     .release =
         [](void* data, wl_buffer*) {
           auto* buffer = static_cast<ShmBuffer*>(data);
-          // The client is the buffer's user data's owner: its set names the live ones.
+          // The client frees the record itself with the next frame it draws.
           wl_buffer_destroy(buffer->buffer);
           munmap(buffer->data, buffer->size);
           buffer->buffer = nullptr;
