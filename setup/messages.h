@@ -48,6 +48,12 @@ inline constexpr const char* downloadsExplanation =
 inline constexpr const char* readyExplanation =
     "Drag a file or folder over a folder in the file manager. Pause, slide into the menu, then "
     "release on a subfolder or the blank strip at the top.";
+inline constexpr const char* readyAtEdgeExplanation =
+    "Drag a file or folder to the edge zone at the side of the screen. Walk down the cards that "
+    "open beside it, then release on a folder.";
+inline constexpr const char* readyWithoutDragsExplanation =
+    "Drags can\u2019t reach Tallowmere in this session. Its menu in the panel still reveals and "
+    "undoes your drops.";
 
 // The setup window.
 inline constexpr const char* setUpWindow = "Set up Tallowmere";

@@ -79,6 +79,10 @@ std::string SetupContent::body() const {
   if (step.isFolder() && !flow->hasSettings(SettingsPage::folderAccess))
     return flow->phase() == Phase::denied ? message::folderRefused(step.title(), false)
                                           : message::folderExplanation(*step.directory());
+  if (step == SetupStep::ready && flow->practiceRoad == SetupFlow::PracticeRoad::edgeZone)
+    return message::readyAtEdgeExplanation;
+  if (step == SetupStep::ready && flow->practiceRoad == SetupFlow::PracticeRoad::none)
+    return message::readyWithoutDragsExplanation;
   return std::string(step.explanation());
 }
 

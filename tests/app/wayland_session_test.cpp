@@ -336,6 +336,12 @@ TEST_F(WaylandSession, ThePracticeDropGoesThroughTheZoneOrIsNotOffered) {
       return c.button.title == message::tryADrop;
     });
     EXPECT_EQ(offered, kind == DisplaySession::waylandEdge);
+    EXPECT_EQ(screen().body, kind == DisplaySession::waylandEdge
+                                 ? "Drag a file or folder to the edge zone at the side of the "
+                                   "screen. Walk down the cards that open beside it, then release "
+                                   "on a folder."
+                                 : "Drags can\u2019t reach Tallowmere in this session. Its menu "
+                                   "in the panel still reveals and undoes your drops.");
     if (kind == DisplaySession::waylandEdge) {
       flow.practice = true;
       EXPECT_EQ(screen().body, "Drag Sample.txt or Sample Folder to the edge zone. Under Open "
