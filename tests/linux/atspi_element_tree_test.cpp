@@ -411,9 +411,11 @@ TEST_F(AtspiTreeTest, PathButtonsSpellThePanesFolder) {
     SCOPED_TRACE(c.name);
     testing::FakeAccessibleApp app(bus->address(), named(c.buttons));
     ASSERT_TRUE(app.ok());
-    if (c.expected.empty())
-      EXPECT_TRUE(resolve(50, 90).message.starts_with(message::noFolderURL)) << folderAt(50, 90);
-    else
+    if (c.expected.empty()) {
+      const auto result = resolve(50, 90);
+      EXPECT_FALSE(result.folder) << result.folder->path();
+      EXPECT_TRUE(result.message.starts_with(message::noFolderURL)) << result.message;
+    } else
       EXPECT_EQ(folderAt(50, 90), c.expected);
   }
 }
