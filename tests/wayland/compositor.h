@@ -3,6 +3,7 @@
 #include "tests/wayland/process.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,9 @@ private:
 };
 
 const char* name(CompositorKind kind);
+// How a test names its compositor in its listing.
+inline void PrintTo(CompositorKind kind, std::ostream* out) {
+  *out << name(kind);
+}
 
 } // namespace tallowmere::testing
