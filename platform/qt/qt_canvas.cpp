@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tallowmere {
 namespace {
@@ -37,6 +40,39 @@ QPainterPath roundedPath(const Rect& rect, double radius) {
   return path;
 }
 
+// The fonts and metrics of the sizes a card uses, kept from card to card: making them anew for
+// every label was much of the cost of drawing one.
+struct FontSet {
+  int pixels;
+  FontWeight weight;
+  QFont font;
+  QFontMetricsF metrics;
+};
+
+const FontSet& fontSet(double size, FontWeight weight, QPaintDevice* device) {
+  thread_local QFont base;
+  thread_local int dpiX = 0;
+  thread_local int dpiY = 0;
+  thread_local std::vector<FontSet> sets;
+  const QFont system = QGuiApplication::font();
+  const int x = device ? device->logicalDpiX() : 0;
+  const int y = device ? device->logicalDpiY() : 0;
+  if (sets.empty() || system != base || system.resolveMask() != base.resolveMask() || x != dpiX ||
+      y != dpiY) {
+    sets.clear();
+    base = system;
+    dpiX = x;
+    dpiY = y;
+  }
+  const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+  for (const auto& set : sets) {
+    if (set.pixels == pixels && set.weight == weight) return set;
+  }
+  QFont font = QtCanvas::font(size, weight);
+  QFontMetricsF metrics(font, device);
+  return sets.emplace_back(FontSet{pixels, weight, std::move(font), std::move(metrics)});
+}
+
 } // namespace
 
 QColor qtColor(Color color) {
@@ -52,18 +88,27 @@ QFont QtCanvas::font(double size, FontWeight weight) {
 }
 
 Size QtCanvas::measure(std::string_view text, double size, FontWeight weight) {
-  const QFontMetricsF metrics(font(size, weight), painter_.device());
-  return {metrics.horizontalAdvance(oneLine(text)), metrics.height()};
+  const FontSet& set = fontSet(size, weight, painter_.device());
+  QString line = oneLine(text);
+  const double width = set.metrics.horizontalAdvance(line);
+  measured_ = {std::string(text), set.pixels, weight, std::move(line), width};
+  return {width, set.metrics.height()};
 }
 
 void QtCanvas::drawText(std::string_view text, const Rect& in, double size, FontWeight weight,
                         Color color) {
-  const QFont f = font(size, weight);
-  const QFontMetricsF metrics(f, painter_.device());
-  const QString shown = metrics.elidedText(oneLine(text), Qt::ElideMiddle, in.size.width);
+  const FontSet& set = fontSet(size, weight, painter_.device());
+  QString shown;
+  // A label measures its text just before drawing it: one that fits is not shortened, and
+  // needs no second shaping to find that out.
+  if (measured_ && measured_->text == text && measured_->pixels == set.pixels &&
+      measured_->weight == weight && measured_->width <= in.size.width)
+    shown = measured_->line;
+  else
+    shown = set.metrics.elidedText(oneLine(text), Qt::ElideMiddle, in.size.width);
   painter_.save();
   painter_.setClipRect(qtRect(in), Qt::IntersectClip);
-  painter_.setFont(f);
+  painter_.setFont(set.font);
   painter_.setPen(qtColor(color));
   painter_.drawText(qtRect(in), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
   painter_.restore();

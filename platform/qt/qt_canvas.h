@@ -4,6 +4,10 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QString>
+
+#include <optional>
+#include <string>
 
 namespace tallowmere {
 
@@ -25,7 +29,16 @@ public:
   void drawImage(const Image& image, const Rect& square, double opacity) override;
 
 private:
+  struct Measured {
+    std::string text;
+    int pixels;
+    FontWeight weight;
+    QString line;
+    double width;
+  };
+
   QPainter& painter_;
+  std::optional<Measured> measured_; // the text measured last
 };
 
 QColor qtColor(Color color);
