@@ -10,7 +10,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace tallowmere {
 namespace {
@@ -40,39 +39,6 @@ QPainterPath roundedPath(const Rect& rect, double radius) {
   return path;
 }
 
-// The fonts and metrics of the sizes a card uses, kept from card to card: making them anew for
-// every label was much of the cost of drawing one.
-struct FontSet {
-  int pixels;
-  FontWeight weight;
-  QFont font;
-  QFontMetricsF metrics;
-};
-
-const FontSet& fontSet(double size, FontWeight weight, QPaintDevice* device) {
-  thread_local QFont base;
-  thread_local int dpiX = 0;
-  thread_local int dpiY = 0;
-  thread_local std::vector<FontSet> sets;
-  const QFont system = QGuiApplication::font();
-  const int x = device ? device->logicalDpiX() : 0;
-  const int y = device ? device->logicalDpiY() : 0;
-  if (sets.empty() || system != base || system.resolveMask() != base.resolveMask() || x != dpiX ||
-      y != dpiY) {
-    sets.clear();
-    base = system;
-    dpiX = x;
-    dpiY = y;
-  }
-  const int pixels = std::max(1, static_cast<int>(std::lround(size)));
-  for (const auto& set : sets) {
-    if (set.pixels == pixels && set.weight == weight) return set;
-  }
-  QFont font = QtCanvas::font(size, weight);
-  QFontMetricsF metrics(font, device);
-  return sets.emplace_back(FontSet{pixels, weight, std::move(font), std::move(metrics)});
-}
-
 } // namespace
 
 QColor qtColor(Color color) {
@@ -87,8 +53,18 @@ QFont QtCanvas::font(double size, FontWeight weight) {
   return font;
 }
 
+const QtCanvas::FontSet& QtCanvas::fontSet(double size, FontWeight weight) {
+  const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+  for (const auto& set : fonts_) {
+    if (set.pixels == pixels && set.weight == weight) return set;
+  }
+  QFont f = font(size, weight);
+  QFontMetricsF metrics(f, painter_.device());
+  return fonts_.emplace_back(FontSet{pixels, weight, std::move(f), std::move(metrics)});
+}
+
 Size QtCanvas::measure(std::string_view text, double size, FontWeight weight) {
-  const FontSet& set = fontSet(size, weight, painter_.device());
+  const FontSet& set = fontSet(size, weight);
   QString line = oneLine(text);
   const double width = set.metrics.horizontalAdvance(line);
   measured_ = {std::string(text), set.pixels, weight, std::move(line), width};
@@ -97,7 +73,7 @@ Size QtCanvas::measure(std::string_view text, double size, FontWeight weight) {
 
 void QtCanvas::drawText(std::string_view text, const Rect& in, double size, FontWeight weight,
                         Color color) {
-  const FontSet& set = fontSet(size, weight, painter_.device());
+  const FontSet& set = fontSet(size, weight);
   QString shown;
   // A label measures its text just before drawing it: one that fits is not shortened, and
   // needs no second shaping to find that out.

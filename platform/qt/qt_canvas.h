@@ -3,9 +3,11 @@
 #include "platform/canvas.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -29,6 +31,16 @@ public:
   void drawImage(const Image& image, const Rect& square, double opacity) override;
 
 private:
+  struct FontSet {
+    int pixels;
+    FontWeight weight;
+    QFont font;
+    QFontMetricsF metrics;
+  };
+  // The fonts and metrics of the sizes drawn so far: made anew for every label, they were
+  // much of the cost of drawing a card.
+  const FontSet& fontSet(double size, FontWeight weight);
+
   struct Measured {
     std::string text;
     int pixels;
@@ -38,6 +50,7 @@ private:
   };
 
   QPainter& painter_;
+  std::deque<FontSet> fonts_;
   std::optional<Measured> measured_; // the text measured last
 };
 
