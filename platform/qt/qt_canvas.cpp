@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace tallowmere {
 namespace {
@@ -51,19 +53,38 @@ QFont QtCanvas::font(double size, FontWeight weight) {
   return font;
 }
 
+const QtCanvas::FontSet& QtCanvas::fontSet(double size, FontWeight weight) {
+  const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+  for (const auto& set : fonts_) {
+    if (set.pixels == pixels && set.weight == weight) return set;
+  }
+  QFont f = font(size, weight);
+  QFontMetricsF metrics(f, painter_.device());
+  return fonts_.emplace_back(FontSet{pixels, weight, std::move(f), std::move(metrics)});
+}
+
 Size QtCanvas::measure(std::string_view text, double size, FontWeight weight) {
-  const QFontMetricsF metrics(font(size, weight), painter_.device());
-  return {metrics.horizontalAdvance(oneLine(text)), metrics.height()};
+  const FontSet& set = fontSet(size, weight);
+  QString line = oneLine(text);
+  const double width = set.metrics.horizontalAdvance(line);
+  measured_ = {std::string(text), set.pixels, weight, std::move(line), width};
+  return {width, set.metrics.height()};
 }
 
 void QtCanvas::drawText(std::string_view text, const Rect& in, double size, FontWeight weight,
                         Color color) {
-  const QFont f = font(size, weight);
-  const QFontMetricsF metrics(f, painter_.device());
-  const QString shown = metrics.elidedText(oneLine(text), Qt::ElideMiddle, in.size.width);
+  const FontSet& set = fontSet(size, weight);
+  QString shown;
+  // A label measures its text just before drawing it: one that fits is not shortened, and
+  // needs no second shaping to find that out.
+  if (measured_ && measured_->text == text && measured_->pixels == set.pixels &&
+      measured_->weight == weight && measured_->width <= in.size.width)
+    shown = measured_->line;
+  else
+    shown = set.metrics.elidedText(oneLine(text), Qt::ElideMiddle, in.size.width);
   painter_.save();
   painter_.setClipRect(qtRect(in), Qt::IntersectClip);
-  painter_.setFont(f);
+  painter_.setFont(set.font);
   painter_.setPen(qtColor(color));
   painter_.drawText(qtRect(in), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
   painter_.restore();

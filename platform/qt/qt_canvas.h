@@ -3,7 +3,13 @@
 #include "platform/canvas.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <string>
 
 namespace tallowmere {
 
@@ -25,7 +31,27 @@ public:
   void drawImage(const Image& image, const Rect& square, double opacity) override;
 
 private:
+  struct FontSet {
+    int pixels;
+    FontWeight weight;
+    QFont font;
+    QFontMetricsF metrics;
+  };
+  // The fonts and metrics of the sizes drawn so far: made anew for every label, they were
+  // much of the cost of drawing a card.
+  const FontSet& fontSet(double size, FontWeight weight);
+
+  struct Measured {
+    std::string text;
+    int pixels;
+    FontWeight weight;
+    QString line;
+    double width;
+  };
+
   QPainter& painter_;
+  std::deque<FontSet> fonts_;
+  std::optional<Measured> measured_; // the text measured last
 };
 
 QColor qtColor(Color color);
