@@ -106,6 +106,31 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 
 namespace {
 
+// The fronts of sorted runs merged into one order, the first `count` of them handed to `take`.
+template <class Item, class Before, class Take>
+void mergeRuns(const std::vector<std::vector<Item>>& runs, std::size_t count, Before before,
+               Take take) {
+  struct Head {
+    const Item* at;
+    const Item* end;
+  };
+  std::vector<Head> heads;
+  for (const auto& run : runs) {
+    if (!run.empty()) heads.push_back({run.data(), run.data() + run.size()});
+  }
+  const auto after = [&before](const Head& a, const Head& b) { return before(*b.at, *a.at); };
+  std::make_heap(heads.begin(), heads.end(), after);
+  for (std::size_t taken = 0; !heads.empty() && taken < count; ++taken) {
+    std::pop_heap(heads.begin(), heads.end(), after);
+    Head& top = heads.back();
+    take(*top.at);
+    if (++top.at == top.end)
+      heads.pop_back();
+    else
+      std::push_heap(heads.begin(), heads.end(), after);
+  }
+}
+
 // Sort keys for names[begin, end), one after another, each ending in its zero byte.
 void appendSortKeys(UCollator* collator, const std::vector<std::string_view>& names,
                     std::size_t begin, std::size_t end, std::vector<std::uint8_t>& keys,
@@ -416,27 +441,10 @@ std::vector<std::uint32_t> browserFirst(std::size_t size,
   };
   onThreads(threads, collator, part);
   // The runs' heads merged, as many as asked for.
-  struct Head {
-    const Headed* at;
-    const Headed* end;
-  };
-  std::vector<Head> heads;
-  for (const auto& run : runs) {
-    if (!run.empty()) heads.push_back({run.data(), run.data() + run.size()});
-  }
-  const auto after = [](const Head& a, const Head& b) { return headedBefore(*b.at, *a.at); };
-  std::make_heap(heads.begin(), heads.end(), after);
   std::vector<std::uint32_t> first;
   first.reserve(std::min(count, size));
-  while (!heads.empty() && first.size() < count) {
-    std::pop_heap(heads.begin(), heads.end(), after);
-    Head& top = heads.back();
-    first.push_back(KeyBlocks::indexOf(top.at->key));
-    if (++top.at == top.end)
-      heads.pop_back();
-    else
-      std::push_heap(heads.begin(), heads.end(), after);
-  }
+  mergeRuns(runs, count, headedBefore,
+            [&first](const Headed& item) { first.push_back(KeyBlocks::indexOf(item.key)); });
   return first;
 }
 
@@ -746,28 +754,10 @@ void BrowserSorting::settle() {
 
 std::vector<std::size_t> BrowserSorting::first(std::size_t count) {
   settle();
-  const auto& runs = state_->runs;
-  struct Head {
-    const Keyed* at;
-    const Keyed* end;
-  };
-  std::vector<Head> heads;
-  for (const auto& run : runs) {
-    if (!run.empty()) heads.push_back({run.data(), run.data() + run.size()});
-  }
-  const auto after = [](const Head& a, const Head& b) { return keyedBefore(*b.at, *a.at); };
-  std::make_heap(heads.begin(), heads.end(), after);
   std::vector<std::size_t> out;
   out.reserve(std::min(count, added_));
-  while (!heads.empty() && out.size() < count) {
-    std::pop_heap(heads.begin(), heads.end(), after);
-    Head& top = heads.back();
-    out.push_back(top.at->index);
-    if (++top.at == top.end)
-      heads.pop_back();
-    else
-      std::push_heap(heads.begin(), heads.end(), after);
-  }
+  mergeRuns(state_->runs, count, keyedBefore,
+            [&out](const Keyed& item) { out.push_back(item.index); });
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/wayland/process.h"
 
+#include "tests/support/child_environment.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,28 +12,10 @@
 #include <chrono>
 #include <thread>
 
-extern char** environ;
-
 namespace tallowmere::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
-  std::vector<std::string> all;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    const std::string name = text.substr(0, text.find('='));
-    bool replaced = false;
-    for (const auto& added : extra)
-      replaced = replaced || added.substr(0, added.find('=')) == name;
-    if (!replaced) all.push_back(text);
-  }
-  // A name without a value is left out.
-  for (const auto& added : extra)
-    if (added.find('=') != std::string::npos) all.push_back(added);
-  return all;
-}
 
 int msLeft(Clock::time_point deadline) {
   return static_cast<int>(

@@ -1,5 +1,6 @@
 #include "tests/x/x_session.h"
 
+#include "tests/support/child_environment.h"
 #include "tests/support/scoped_environment.h"
 
 #include <fcntl.h>
@@ -17,26 +18,10 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace tallowmere::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
-  std::vector<std::string> all;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    const std::string name = text.substr(0, text.find('='));
-    bool replaced = false;
-    for (const auto& added : extra)
-      replaced = replaced || added.substr(0, added.find('=')) == name;
-    if (!replaced) all.push_back(text);
-  }
-  all.insert(all.end(), extra.begin(), extra.end());
-  return all;
-}
 
 // The standard output and error go to these descriptors, or to /dev/null where they are -1.
 pid_t spawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
