@@ -33,6 +33,21 @@ bool isAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The name in UTF-16 for a sort key, bytes that are not UTF-8 replaced; its length in `wide`.
+int32_t sortableUtf16(std::string_view name, std::vector<UChar>& wide) {
+  wide.resize(name.size() + 1);
+  int32_t length = 0;
+  if (isAscii(name)) {
+    for (const char c : name)
+      wide[static_cast<std::size_t>(length++)] = static_cast<UChar>(c);
+    return length;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
+                       static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
+  return U_FAILURE(status) ? 0 : length;
+}
+
 // Strict: a name with bytes that are not UTF-8 has no normal form to compare.
 bool toUtf16(std::string_view text, icu::UnicodeString& out) {
   UErrorCode status = U_ZERO_ERROR;
@@ -139,17 +154,7 @@ void appendSortKeys(UCollator* collator, const std::vector<std::string_view>& na
   std::size_t used = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const auto name = names[i];
-    wide.resize(name.size() + 1);
-    int32_t length = 0;
-    if (isAscii(name)) {
-      for (const char c : name)
-        wide[static_cast<std::size_t>(length++)] = static_cast<UChar>(c);
-    } else {
-      UErrorCode status = U_ZERO_ERROR;
-      u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
-                           static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
-      if (U_FAILURE(status)) length = 0;
-    }
+    const int32_t length = sortableUtf16(name, wide);
     offsets[i] = used;
     for (;;) {
       // Grown by doubling and never cleared: the key is written straight into the room left.
@@ -417,17 +422,7 @@ std::vector<std::uint32_t> browserFirst(std::size_t size,
     std::vector<UChar> wide;
     for (std::size_t i = begin; i < end; ++i) {
       const std::string_view name(nameAt(i));
-      wide.resize(name.size() + 1);
-      int32_t length = 0;
-      if (isAscii(name)) {
-        for (const char c : name)
-          wide[static_cast<std::size_t>(length++)] = static_cast<UChar>(c);
-      } else {
-        UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8WithSub(wide.data(), static_cast<int32_t>(wide.size()), &length, name.data(),
-                             static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
-        if (U_FAILURE(status)) length = 0;
-      }
+      const int32_t length = sortableUtf16(name, wide);
       run.push_back(headed(keys[t].add(own, wide.data(), length, static_cast<std::uint32_t>(i))));
     }
     const auto n = static_cast<std::ptrdiff_t>(std::min(count, run.size()));

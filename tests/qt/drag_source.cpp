@@ -1,13 +1,15 @@
 // A small window that drags one file when the left button is pressed on it and moved: the
 // file manager's part in the tests on a real X server. Arguments: the file, the window's
 // centre x and y in X coordinates, and a file to create once the window is on the screen.
-// Prints the drop's outcome ("Move", "Copy" or "Ignore") and ends when the drag does.
+// Creates that file with ".dragging" added once its drag is under way. Prints the drop's outcome
+// ("Move", "Copy" or "Ignore") and ends when the drag does.
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -39,6 +41,11 @@ protected:
     auto* offered = new QMimeData();
     offered->setUrls({QUrl::fromLocalFile(file_)});
     drag->setMimeData(offered);
+    // Told from inside the drag's own loop, so that the test moves on only once it is under way.
+    QTimer::singleShot(0, this, [this] {
+      QFile marker(ready_ + QStringLiteral(".dragging"));
+      (void)marker.open(QIODevice::WriteOnly);
+    });
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     std::printf("%s\n", result == Qt::MoveAction   ? "Move"
                         : result == Qt::CopyAction ? "Copy"

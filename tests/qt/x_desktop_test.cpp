@@ -312,6 +312,8 @@ struct XDrag : XProgram {
     desktop.tell(MouseEvent::leftDown);
     for (int step = 1; step <= 3; ++step)
       ASSERT_TRUE(pointerTo({at.x() + 4 * step, at.y()}));
+    // A move before the source's drag is under way would reach no card.
+    ASSERT_TRUE(waitUntil([&] { return exists(ready + ".dragging"); })) << "the drag never began";
     desktop.tell(MouseEvent::leftDragged);
   }
 

@@ -72,19 +72,7 @@ void WaylandRoad::moveTo(int x, int y) {
   y_ = y;
 }
 
-void WaylandRoad::glideTo(int x, int y, int step) {
-  const int dx = x - x_;
-  const int dy = y - y_;
-  const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / step);
-  const int fromX = x_;
-  const int fromY = y_;
-  for (int i = 1; i <= steps; ++i) {
-    moveTo(fromX + dx * i / steps, fromY + dy * i / steps);
-    if (HasFatalFailure()) return;
-  }
-}
-
-bool WaylandRoad::glideUntilSourceSays(int x, int y, const std::string& start, int step) {
+bool WaylandRoad::glide(int x, int y, int step, const std::function<bool()>& arrived) {
   const int dx = x - x_;
   const int dy = y - y_;
   const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / step);
@@ -93,9 +81,19 @@ bool WaylandRoad::glideUntilSourceSays(int x, int y, const std::string& start, i
   for (int i = 1; i <= steps; ++i) {
     moveTo(fromX + dx * i / steps, fromY + dy * i / steps);
     if (HasFatalFailure()) return false;
-    // The source may be slower than the compositor: each step gives it a moment to tell.
-    if (sourceSays(start, 50)) return true;
+    if (arrived && arrived()) return true;
   }
+  return false;
+}
+
+void WaylandRoad::glideTo(int x, int y, int step) {
+  glide(x, y, step, {});
+}
+
+bool WaylandRoad::glideUntilSourceSays(int x, int y, const std::string& start, int step) {
+  // The source may be slower than the compositor: each step gives it a moment to tell.
+  if (glide(x, y, step, [&] { return static_cast<bool>(sourceSays(start, 50)); })) return true;
+  if (HasFatalFailure()) return false;
   return static_cast<bool>(sourceSays(start, 2000));
 }
 

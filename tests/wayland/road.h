@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ protected:
   // Moves the pointer towards there a step at a time until the drag source says a line that
   // starts with the text; whether it did before the pointer got there.
   bool glideUntilSourceSays(int x, int y, const std::string& start, int step = 4);
+  // Glides in steps until `arrived` says so after one; whether it did.
+  bool glide(int x, int y, int step, const std::function<bool()>& arrived);
   // Presses on the source and moves until its drag is under way in the compositor.
   void startDrag();
   void press();
