@@ -36,15 +36,8 @@ protected:
       loop.drain();
     }
   }
-  Url folder(const std::string& below) {
-    makeFolders(tmp / below);
-    return Url::file(tmp / below, true);
-  }
-  Url file(const std::string& below) {
-    makeFolders(std::filesystem::path(tmp / below).parent_path().string());
-    writeFile(tmp / below, "notes");
-    return Url::file(tmp / below);
-  }
+  Url folder(const std::string& below) { return tmp.madeFolder(below); }
+  Url file(const std::string& below) { return tmp.madeFile(below, "notes"); }
   std::size_t cards() const { return app->cascade().views().size(); }
   bool shown(std::size_t depth) const {
     return depth < app->cascade().panels().size() &&

@@ -22,15 +22,8 @@ protected:
     world.showFolder(Url::file(tmp / "Shown", true));
   }
 
-  Url folder(const std::string& below) {
-    makeFolders(tmp / below);
-    return Url::file(tmp / below, true);
-  }
-  Url file(const std::string& below) {
-    makeFolders(std::filesystem::path(tmp / below).parent_path().string());
-    writeFile(tmp / below, "notes");
-    return Url::file(tmp / below);
-  }
+  Url folder(const std::string& below) { return tmp.madeFolder(below); }
+  Url file(const std::string& below) { return tmp.madeFile(below, "notes"); }
   DestinationFolders& lists() { return world.app->destinations(); }
   const Cascade& cascade() const { return world.app->cascade(); }
   const EdgeZone& zone() const { return world.app->zone(); }

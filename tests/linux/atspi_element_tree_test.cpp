@@ -146,6 +146,13 @@ protected:
     return {node(pane + "bar", panelRole, "", {pane + "entry"}, hidden),
             node(pane + "entry", textRole, "", {}, hidden, location, {editable})};
   }
+  // The window and nothing in it but its bar, whose entry shows the practice folder.
+  std::vector<FakeNode> windowWithBar() const {
+    std::vector<FakeNode> nodes{frame({"bar"})};
+    for (auto& each : bar("", folder / "practice"))
+      nodes.push_back(std::move(each));
+    return nodes;
+  }
   FakeNode icon(const std::string& path, const std::string& name, int x, int y) const {
     return node(path, iconRole, name, {}, box(x, y, 60, 60), {}, {showing});
   }
@@ -530,10 +537,7 @@ TEST_F(AtspiTreeTest, AWindowsLocationIsTheFolderItShows) {
 // An application that answers each call in 200 ms: the read ends at its deadline with what it
 // has, and no call reaches the application after it (but for the one in hand then).
 TEST_F(AtspiTreeTest, AHungApplicationsWindowsAreCutOffAtTheDeadline) {
-  std::vector<FakeNode> nodes{frame({"bar"})};
-  for (auto& each : bar("", folder / "practice"))
-    nodes.push_back(std::move(each));
-  testing::FakeAccessibleApp app(bus->address(), nodes);
+  testing::FakeAccessibleApp app(bus->address(), windowWithBar());
   ASSERT_TRUE(app.ok());
   app.answerCollections();
   constexpr auto delay = std::chrono::milliseconds(200);
@@ -599,10 +603,7 @@ TEST_F(AtspiDesktopTest, IconsOfADesktopWindowStandInTheDesktopFolder) {
 }
 
 TEST_F(AtspiDesktopTest, AWindowThatDrawsTheDesktopShowsNoFolder) {
-  std::vector<FakeNode> nodes{frame({"bar"})};
-  for (auto& each : bar("", folder / "practice"))
-    nodes.push_back(std::move(each));
-  testing::FakeAccessibleApp app(bus->address(), nodes);
+  testing::FakeAccessibleApp app(bus->address(), windowWithBar());
   ASSERT_TRUE(app.ok());
   app.answerCollections();
   AtspiElementTree tree({}, bus->address());

@@ -29,6 +29,17 @@ TemporaryFolder::~TemporaryFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+Url TemporaryFolder::madeFolder(const std::string& below) const {
+  makeFolders(*this / below);
+  return Url::file(*this / below, true);
+}
+
+Url TemporaryFolder::madeFile(const std::string& below, const std::string& contents) const {
+  makeFolders(std::filesystem::path(*this / below).parent_path().string());
+  writeFile(*this / below, contents);
+  return Url::file(*this / below);
+}
+
 void makeFolders(const std::string& path) {
   std::filesystem::create_directories(path);
 }

@@ -19,6 +19,9 @@ public:
   Url url() const { return Url::file(path_, true); }
   // The path of a name inside the folder.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // A folder made inside, with the folders above it; a file written inside, its folders made.
+  Url madeFolder(const std::string& below) const;
+  Url madeFile(const std::string& below, const std::string& contents) const;
 
 private:
   std::string path_;
