@@ -1,8 +1,9 @@
 // How long the pointer at rest over a big folder waits for its card, with the real App on the
-// simulated desktop and the card drawn on the offscreen canvas: the listing on the queue (the
-// check and the reading), the main thread's part (placing the card, making its rows, showing
-// it), the drawing, and, as the floor, the getdents calls alone on the same folder. The queue's
-// work after the card shows (the order of the rows past the first few) is told apart.
+// simulated desktop and the card painted offscreen by the panels' own painting code: the
+// listing on the queue (the check and the reading), the main thread's part (placing the card,
+// making its rows, showing it), the painting, and, as the floor, the getdents calls alone on the
+// same folder. The queue's work after the card shows (the order of the rows past the first few) is
+// told apart.
 #include "app/app.h"
 #include "bench/guarded.h"
 #include "bench/heap_peak.h"
@@ -224,7 +225,7 @@ void openCard(benchmark::State& state, const Shape& shape) {
     rest += later;
     Destination& card = *cascade.views()[0];
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(renderCard(card, card.frame().size, Backdrop{12}));
+    paintCard(card, card.frame().size, Backdrop{12});
     draw += since(start);
     freeing += close();
   }

@@ -106,7 +106,7 @@ void destinationsCard(benchmark::State& state) {
                                " rows");
     Destination& card = *cascade.views()[0];
     const auto start = Clock::now();
-    benchmark::DoNotOptimize(renderCard(card, card.frame().size, Backdrop{12}));
+    paintCard(card, card.frame().size, Backdrop{12});
     drawn = since(start);
   };
   const auto close = [&] {

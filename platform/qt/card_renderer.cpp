@@ -1,12 +1,10 @@
 #include "platform/qt/card_renderer.h"
 
-#include "platform/qt/backdrop.h"
-#include "platform/qt/qt_canvas.h"
+#include "platform/qt/panel_painting.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -48,26 +46,6 @@ QImage& drawingImage(int width, int height) {
   return image;
 }
 
-// The card's backdrop alone, drawn once for each shape and kept: most cards are of a few
-// sizes, and every one starts from it.
-const QImage& backdropImage(int width, int height, const QPainterPath& shape, double radius) {
-  struct Drawn {
-    int width = 0;
-    int height = 0;
-    double radius = -1;
-    QImage image;
-  };
-  thread_local Drawn drawn;
-  if (drawn.width != width || drawn.height != height || drawn.radius != radius) {
-    drawn = {width, height, radius, QImage(width, height, QImage::Format_ARGB32_Premultiplied)};
-    drawn.image.fill(Qt::transparent);
-    QPainter painter(&drawn.image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shape, qtColor(backdropColor));
-  }
-  return drawn.image;
-}
-
 Bitmap bitmapOf(const QImage& image) {
   const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
   Bitmap bitmap{straight.width(), straight.height(), {}};
@@ -87,26 +65,30 @@ Bitmap bitmapOf(const QImage& image) {
 
 } // namespace
 
-Bitmap renderCard(PanelView& view, Size size, const Backdrop& backdrop) {
+namespace {
+
+QImage& paintedCard(PanelView& view, Size size, const Backdrop& backdrop) {
   if (!QGuiApplication::instance()) throw std::logic_error("renderCard needs a QtRuntime");
   const int width = std::max(1, static_cast<int>(std::ceil(size.width)));
   const int height = std::max(1, static_cast<int>(std::ceil(size.height)));
   QImage& image = drawingImage(width, height);
-  const double radius =
-      std::clamp(backdrop.cornerRadius, 0.0, std::min(size.width, size.height) / 2);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(0, 0, size.width, size.height), radius, radius);
-  const QImage& blank = backdropImage(width, height, shape, radius);
-  std::memcpy(image.bits(), blank.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
   view.setFrame({{0, 0}, size});
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(shape);
-    QtCanvas canvas(painter);
-    view.draw(canvas, {{0, 0}, size});
-  }
-  return straightBitmapOf(image);
+  PanelSettings settings;
+  settings.clearBackground = true;
+  settings.backdrop = backdrop;
+  QPainter painter(&image);
+  paintPanel(painter, view, settings, QSizeF(size.width, size.height), image.rect());
+  return image;
+}
+
+} // namespace
+
+void paintCard(PanelView& view, Size size, const Backdrop& backdrop) {
+  paintedCard(view, size, backdrop);
+}
+
+Bitmap renderCard(PanelView& view, Size size, const Backdrop& backdrop) {
+  return straightBitmapOf(paintedCard(view, size, backdrop));
 }
 
 void writePng(const Bitmap& bitmap, const std::string& path) {

@@ -26,6 +26,9 @@ struct Bitmap {
 // backdrop's rounded corners; the view's frame becomes (0, 0, size). One pixel per point.
 // Needs a QtRuntime; throws std::logic_error without one.
 Bitmap renderCard(PanelView& view, Size size, const Backdrop& backdrop);
+// The same painting, by the code that paints a panel on screen, into an image kept from card
+// to card on this thread, with no Bitmap made of it: what showing the card costs.
+void paintCard(PanelView& view, Size size, const Backdrop& backdrop);
 
 // Throw std::system_error when the file cannot be written or read as PNG.
 void writePng(const Bitmap& bitmap, const std::string& path);

@@ -2,12 +2,15 @@
 
 #include "platform/qt/icons.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainterPath>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <utility>
 
@@ -53,14 +56,45 @@ QFont QtCanvas::font(double size, FontWeight weight) {
   return font;
 }
 
+namespace {
+
+// Fonts kept from paint to paint, for the system font they were made from and the resolution
+// they measure at: resolving a font anew cost a tenth of painting a card. Fonts belong to the
+// application, so they go with it.
+struct KeptFonts {
+  QFont base;
+  int dpi = 0;
+  std::deque<QtCanvas::FontSet> sets;
+};
+KeptFonts* keptFonts = nullptr;
+
+} // namespace
+
 const QtCanvas::FontSet& QtCanvas::fontSet(double size, FontWeight weight) {
+  const auto* application = QCoreApplication::instance();
+  // Only the application's own thread keeps them; any other makes its own for each canvas.
+  const bool keeping = application && QThread::currentThread() == application->thread();
+  if (keeping && !keptFonts) {
+    keptFonts = new KeptFonts;
+    qAddPostRoutine([] {
+      delete keptFonts;
+      keptFonts = nullptr;
+    });
+  }
+  std::deque<FontSet>& sets = keeping ? keptFonts->sets : fonts_;
+  const int dpi = painter_.device() ? painter_.device()->logicalDpiY() : 0;
+  if (keeping && (keptFonts->dpi != dpi || keptFonts->base != QGuiApplication::font())) {
+    sets.clear();
+    keptFonts->base = QGuiApplication::font();
+    keptFonts->dpi = dpi;
+  }
   const int pixels = std::max(1, static_cast<int>(std::lround(size)));
-  for (const auto& set : fonts_) {
+  for (const auto& set : sets) {
     if (set.pixels == pixels && set.weight == weight) return set;
   }
   QFont f = font(size, weight);
   QFontMetricsF metrics(f, painter_.device());
-  return fonts_.emplace_back(FontSet{pixels, weight, std::move(f), std::move(metrics)});
+  return sets.emplace_back(FontSet{pixels, weight, std::move(f), std::move(metrics)});
 }
 
 Size QtCanvas::measure(std::string_view text, double size, FontWeight weight) {

@@ -30,13 +30,14 @@ public:
   void strokeRoundedRect(const Rect& rect, double radius, double lineWidth, Color color) override;
   void drawImage(const Image& image, const Rect& square, double opacity) override;
 
-private:
   struct FontSet {
     int pixels;
     FontWeight weight;
     QFont font;
     QFontMetricsF metrics;
   };
+
+private:
   // The fonts and metrics of the sizes drawn so far: made anew for every label, they were
   // much of the cost of drawing a card.
   const FontSet& fontSet(double size, FontWeight weight);
@@ -50,7 +51,7 @@ private:
   };
 
   QPainter& painter_;
-  std::deque<FontSet> fonts_;
+  std::deque<FontSet> fonts_;        // made for this canvas alone, off the application's thread
   std::optional<Measured> measured_; // the text measured last
 };
 
