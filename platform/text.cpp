@@ -3,10 +3,13 @@
 #include <unicode/normalizer2.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <barrier>
 #include <cctype>
 #include <climits>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -146,14 +150,230 @@ void mergeRuns(const std::vector<std::vector<Item>>& runs, std::size_t count, Be
   }
 }
 
+// Keys for names of ASCII alone that order exactly as the collator's own keys do, made from a
+// table rather than by the collator, which costs ten times as much. ICU stays the authority:
+// the table is read off the collator of the locale, a locale whose order of ASCII it cannot
+// follow has none, and it is checked against the collator's order before it is used. A
+// character's key byte is the rank of its weight among those of all ASCII characters; a run
+// of digits is the digits' rank, then the count of its digits and the digits, leading zeros
+// left out as the collator leaves them. Such keys are never compared with the collator's.
+class PlainKeys {
+public:
+  // None when the locale's order of ASCII needs the collator.
+  static const PlainKeys* of(const std::string& locale) {
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, std::unique_ptr<PlainKeys>>> made;
+    const std::lock_guard lock(mutex);
+    for (const auto& [name, keys] : made) {
+      if (name == locale) return keys.get();
+    }
+    auto keys = std::make_unique<PlainKeys>();
+    if (!keys->readOff(browserCollator(locale))) keys.reset();
+    return made.emplace_back(locale, std::move(keys)).second.get();
+  }
+
+  // True when the name is of ASCII alone, and no run of digits is longer than the collator
+  // takes as one number.
+  bool keyable(std::string_view name) const {
+    std::size_t digits = 0;
+    for (const char c : name) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x80) return false;
+      digits = byte >= '0' && byte <= '9' ? digits + 1 : 0;
+      if (digits > longestNumber) return false;
+    }
+    return true;
+  }
+
+  // Writes the key of a keyable name at `to`, which has room for twice its length and two
+  // bytes more; returns the key's length, its ending zero byte counted.
+  std::size_t write(std::string_view name, std::uint8_t* to) const {
+    std::uint8_t* at = to;
+    for (std::size_t i = 0; i < name.size();) {
+      const auto byte = static_cast<unsigned char>(name[i]);
+      if (byte >= '0' && byte <= '9') {
+        std::size_t end = i;
+        while (end < name.size() && name[end] >= '0' && name[end] <= '9')
+          ++end;
+        std::size_t start = i;
+        while (start + 1 < end && name[start] == '0')
+          ++start;
+        *at++ = digitRank_;
+        *at++ = static_cast<std::uint8_t>(end - start);
+        for (std::size_t d = start; d < end; ++d)
+          *at++ = static_cast<std::uint8_t>(name[d]);
+        i = end;
+        continue;
+      }
+      if (rank_[byte] != 0) *at++ = rank_[byte];
+      ++i;
+    }
+    *at++ = 0;
+    return static_cast<std::size_t>(at - to);
+  }
+
+private:
+  static constexpr std::size_t longestNumber = 254;
+
+  static int compare(UCollator* collator, std::string_view a, std::string_view b) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult order =
+        ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                         static_cast<int32_t>(b.size()), &status);
+    if (U_FAILURE(status)) throw std::runtime_error("the collator failed");
+    return order;
+  }
+
+  // True when no contraction or expansion of the locale is of ASCII alone.
+  static bool noAsciiTailoring(UCollator* collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto closeSet = [](USet* set) { uset_close(set); };
+    const std::unique_ptr<USet, decltype(closeSet)> contractions(uset_openEmpty(), closeSet);
+    const std::unique_ptr<USet, decltype(closeSet)> expansions(uset_openEmpty(), closeSet);
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), false,
+                                      &status);
+    if (U_FAILURE(status)) return false;
+    for (const USet* set : {contractions.get(), expansions.get()}) {
+      for (int32_t item = 0; item < uset_getItemCount(set); ++item) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        UChar text[64];
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(set, item, &start, &end, text, 64, &itemStatus);
+        if (length == 0 && start < 0x80) return false;
+        if (length > 0 && U_SUCCESS(itemStatus) &&
+            std::all_of(text, text + length, [](UChar c) { return c < 0x80; }))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  bool readOff(UCollator* collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    if (ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
+        ucol_getAttribute(collator, UCOL_CASE_LEVEL, &status) != UCOL_OFF ||
+        ucol_getAttribute(collator, UCOL_STRENGTH, &status) != UCOL_SECONDARY ||
+        ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_ON ||
+        U_FAILURE(status) || !noAsciiTailoring(collator))
+      return false;
+    // Every character but the digits and the zero byte, in the collator's order; those it
+    // ignores altogether have no rank.
+    std::vector<std::string> characters;
+    for (int c = 1; c < 0x80; ++c) {
+      if (c >= '0' && c <= '9') continue;
+      const std::string one(1, static_cast<char>(c));
+      if (compare(collator, one, "") != UCOL_EQUAL) characters.push_back(one);
+    }
+    std::stable_sort(characters.begin(), characters.end(),
+                     [&](const auto& a, const auto& b) { return compare(collator, a, b) < 0; });
+    // A run of digits stands where every number does among the others, or the table cannot
+    // say it.
+    const std::string numbers[] = {"0", "5", "9", "10", "00042", std::string(40, '9')};
+    std::size_t below = 0; // ranks of the characters before the numbers
+    for (const auto& one : characters) {
+      const int side = compare(collator, numbers[0], one);
+      for (const auto& number : numbers) {
+        if (compare(collator, number, one) != side || side == UCOL_EQUAL) return false;
+      }
+      if (side > 0) ++below;
+    }
+    if (compare(collator, "01", "1") != UCOL_EQUAL) return false;
+    // Characters told apart only at the secondary level would have to be compared after all
+    // the others: ranks cannot say that.
+    UCollator* primary = ucol_clone(collator, &status);
+    if (U_FAILURE(status) || primary == nullptr) return false;
+    const std::unique_ptr<UCollator, CollatorClose> primaryOwned(primary);
+    ucol_setAttribute(primary, UCOL_STRENGTH, UCOL_PRIMARY, &status);
+    std::uint8_t rank = 0;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      if (i == below) digitRank_ = ++rank;
+      if (i == 0 || compare(collator, characters[i - 1], characters[i]) != UCOL_EQUAL) {
+        if (i > 0 && compare(primary, characters[i - 1], characters[i]) == UCOL_EQUAL) return false;
+        ++rank;
+      }
+      rank_[static_cast<unsigned char>(characters[i][0])] = rank;
+    }
+    if (below == characters.size()) digitRank_ = ++rank;
+    return agrees(collator);
+  }
+
+  // The keys order a sample of names of every kind of character as the collator's keys do.
+  bool agrees(UCollator* collator) const {
+    std::minstd_rand random(20261219);
+    const std::string alphabet = "aAbBcCiIjJyYzZ0123456789  _-.,;:!?'\"()[]{}@*/&#%`^+<=>|~$\t\x01";
+    std::vector<std::string> sample;
+    for (int n = 0; n < 300; ++n) {
+      std::string name;
+      const auto length = 1 + random() % 12;
+      for (unsigned c = 0; c < length; ++c)
+        name += alphabet[random() % alphabet.size()];
+      sample.push_back(name);
+    }
+    for (int c = 1; c < 0x80; ++c)
+      sample.push_back({'x', static_cast<char>(c), '1'});
+    const auto plainOrder = [this](const std::string& a, const std::string& b) {
+      std::vector<std::uint8_t> ka(a.size() * 2 + 2);
+      std::vector<std::uint8_t> kb(b.size() * 2 + 2);
+      write(a, ka.data());
+      write(b, kb.data());
+      return std::strcmp(reinterpret_cast<const char*>(ka.data()),
+                         reinterpret_cast<const char*>(kb.data()));
+    };
+    for (std::size_t i = 1; i < sample.size(); ++i) {
+      for (const std::size_t j : {i - 1, i / 2, std::size_t{0}}) {
+        const int theirs = compare(collator, sample[j], sample[i]);
+        const int ours = plainOrder(sample[j], sample[i]);
+        if ((theirs < 0) != (ours < 0) || (theirs == 0) != (ours == 0)) return false;
+      }
+    }
+    return true;
+  }
+
+  std::array<std::uint8_t, 128> rank_{};
+  std::uint8_t digitRank_ = 0;
+};
+
+// The plain keys of the locale for names[0, size), when every one of them has one; a long list
+// is looked through on a few threads.
+template <class NameAt>
+const PlainKeys* plainKeysFor(std::size_t size, const NameAt& nameAt, const std::string& locale,
+                              std::size_t threads) {
+  const PlainKeys* plain = PlainKeys::of(locale);
+  if (plain == nullptr) return nullptr;
+  std::atomic<bool> all{true};
+  const auto look = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end && all.load(std::memory_order_relaxed); ++i) {
+      if (!plain->keyable(nameAt(i))) all.store(false, std::memory_order_relaxed);
+    }
+  };
+  if (threads <= 1) {
+    look(0, size);
+  } else {
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+      workers.emplace_back(look, size * t / threads, size * (t + 1) / threads);
+    for (auto& worker : workers)
+      worker.join();
+  }
+  return all.load() ? plain : nullptr;
+}
+
 // Sort keys for names[begin, end), one after another, each ending in its zero byte.
-void appendSortKeys(UCollator* collator, const std::vector<std::string_view>& names,
-                    std::size_t begin, std::size_t end, std::vector<std::uint8_t>& keys,
-                    std::vector<std::size_t>& offsets) {
+// With plain keys, every name has one.
+void appendSortKeys(UCollator* collator, const PlainKeys* plain,
+                    const std::vector<std::string_view>& names, std::size_t begin, std::size_t end,
+                    std::vector<std::uint8_t>& keys, std::vector<std::size_t>& offsets) {
   std::vector<UChar> wide;
   std::size_t used = 0;
   for (std::size_t i = begin; i < end; ++i) {
     const auto name = names[i];
+    if (plain != nullptr) {
+      offsets[i] = used;
+      if (keys.size() < used + name.size() * 2 + 2) keys.resize((used + name.size() * 2 + 2) * 2);
+      used += plain->write(name, keys.data() + used);
+      continue;
+    }
     const int32_t length = sortableUtf16(name, wide);
     offsets[i] = used;
     for (;;) {
@@ -217,6 +437,8 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
   const std::size_t threads = std::clamp<std::size_t>(
       std::min<std::size_t>(names.size() / perThread, std::thread::hardware_concurrency()), 1, 8);
   const std::size_t chunk = std::max<std::size_t>(1, (names.size() + threads - 1) / threads);
+  const PlainKeys* plain = plainKeysFor(
+      names.size(), [&names](std::size_t i) { return names[i]; }, collationLocale(), threads);
   std::vector<std::vector<std::uint8_t>> keys(threads);
   std::vector<std::size_t> offsets(names.size());
   std::vector<Keyed> keyed(names.size());
@@ -251,7 +473,7 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
   const auto part = [&](std::size_t t, UCollator* own) {
     const std::size_t begin = std::min(names.size(), t * chunk);
     const std::size_t end = std::min(names.size(), begin + chunk);
-    appendSortKeys(own, names, begin, end, keys[t], offsets);
+    appendSortKeys(own, plain, names, begin, end, keys[t], offsets);
     std::size_t same = begin < end ? keyLength(keys[t].data() + offsets[begin]) : SIZE_MAX;
     for (std::size_t i = begin; i < end; ++i) {
       keyed[i] = {{0, 0}, keys[t].data() + offsets[i], i};
@@ -296,6 +518,8 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
   const std::size_t threads = std::clamp<std::size_t>(
       std::min<std::size_t>(names.size() / perThread, std::thread::hardware_concurrency()), 1, 8);
   const std::size_t chunk = std::max<std::size_t>(1, (names.size() + threads - 1) / threads);
+  const PlainKeys* plain = plainKeysFor(
+      names.size(), [&names](std::size_t i) { return names[i]; }, collationLocale(), threads);
   struct Candidate {
     const std::uint8_t* key;
     std::size_t index;
@@ -311,7 +535,7 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
   const auto part = [&](std::size_t t, UCollator* own) {
     const std::size_t begin = std::min(names.size(), t * chunk);
     const std::size_t end = std::min(names.size(), begin + chunk);
-    appendSortKeys(own, names, begin, end, keys[t], offsets);
+    appendSortKeys(own, plain, names, begin, end, keys[t], offsets);
     auto& mine = kept[t];
     mine.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i)
@@ -367,6 +591,19 @@ public:
     }
   }
 
+  // The plain key of the name with this index, written and kept.
+  const std::uint8_t* add(const PlainKeys& plain, std::string_view name, std::uint32_t index) {
+    const std::size_t room = name.size() * 2 + 2;
+    if (blocks_.empty() || blockSize - used_ < room + sizeof index) {
+      blocks_.push_back(std::make_unique<std::uint8_t[]>(std::max(blockSize, room + sizeof index)));
+      used_ = 0;
+    }
+    std::uint8_t* at = blocks_.back().get() + used_;
+    std::memcpy(at, &index, sizeof index);
+    used_ += sizeof index + plain.write(name, at + sizeof index);
+    return at + sizeof index;
+  }
+
   static std::uint32_t indexOf(const std::uint8_t* key) {
     std::uint32_t index = 0;
     std::memcpy(&index, key - sizeof index, sizeof index);
@@ -413,6 +650,9 @@ std::vector<std::uint32_t> browserFirst(std::size_t size,
       std::min<std::size_t>(size / perThread, std::thread::hardware_concurrency()), 1, 8);
   const std::size_t chunk = std::max<std::size_t>(1, (size + threads - 1) / threads);
   std::vector<KeyBlocks> keys(threads);
+  const PlainKeys* plain = plainKeysFor(
+      size, [&nameAt](std::size_t i) { return std::string_view(nameAt(i)); }, collationLocale(),
+      threads);
   std::vector<std::vector<Headed>> runs(threads);
   const auto part = [&](std::size_t t, UCollator* own) {
     const std::size_t begin = std::min(size, t * chunk);
@@ -422,6 +662,10 @@ std::vector<std::uint32_t> browserFirst(std::size_t size,
     std::vector<UChar> wide;
     for (std::size_t i = begin; i < end; ++i) {
       const std::string_view name(nameAt(i));
+      if (plain != nullptr) {
+        run.push_back(headed(keys[t].add(*plain, name, static_cast<std::uint32_t>(i))));
+        continue;
+      }
       const int32_t length = sortableUtf16(name, wide);
       run.push_back(headed(keys[t].add(own, wide.data(), length, static_cast<std::uint32_t>(i))));
     }
@@ -561,6 +805,12 @@ struct BrowserSorting::Part {
 
 struct BrowserSorting::State {
   std::string locale = collationLocale();
+  // While every name has a plain key, the batches wait for the last name, and are then keyed
+  // at once: plain keys cost less than handing batches to the threads as they come. The first
+  // name that needs the collator sends the waiting ones off to be keyed by it, and every later
+  // batch as it comes; plain keys never meet the collator's.
+  const PlainKeys* plain = PlainKeys::of(locale);
+  std::vector<std::shared_ptr<const Part>> waiting;
   std::mutex mutex;
   std::condition_variable idle;
   std::size_t running = 0;
@@ -572,43 +822,106 @@ struct BrowserSorting::State {
   std::vector<std::vector<Keyed>> runs;
 
   // Keys and sorts names[begin, end) of the part, and puts the run with the others.
-  void sort(const Part& part, std::size_t begin, std::size_t end) {
+  void sort(const Part& part, std::size_t begin, std::size_t end, const PlainKeys* plainKeys) {
+    const Part* one = &part;
+    sort(&one, &one + 1, begin, end, plainKeys);
+  }
+
+  // The same for all the names of several parts, into one run; begin and end are of the
+  // first part and the last.
+  void sort(const Part* const* first, const Part* const* last, std::size_t begin, std::size_t end,
+            const PlainKeys* plainKeys) {
     std::vector<std::string_view> views;
-    views.reserve(end - begin);
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t stop = i + 1 < part.starts.size() ? part.starts[i + 1] : part.names.size();
-      views.emplace_back(part.names.data() + part.starts[i], stop - part.starts[i] - 1);
+    std::vector<std::size_t> indices;
+    for (const Part* const* at = first; at != last; ++at) {
+      const Part& part = **at;
+      const std::size_t from = at == first ? begin : 0;
+      const std::size_t to = at + 1 == last ? end : part.starts.size();
+      for (std::size_t i = from; i < to; ++i) {
+        const std::size_t stop =
+            i + 1 < part.starts.size() ? part.starts[i + 1] : part.names.size();
+        views.emplace_back(part.names.data() + part.starts[i], stop - part.starts[i] - 1);
+        indices.push_back(part.first + i);
+      }
     }
     std::vector<std::uint8_t> bytes;
     std::vector<std::size_t> offsets(views.size());
-    appendSortKeys(browserCollator(locale), views, 0, views.size(), bytes, offsets);
+    appendSortKeys(browserCollator(locale), plainKeys, views, 0, views.size(), bytes, offsets);
     std::vector<Keyed> run;
     run.reserve(views.size());
     for (std::size_t i = 0; i < views.size(); ++i)
-      run.push_back(keyedAt(bytes.data() + offsets[i], part.first + begin + i));
+      run.push_back(keyedAt(bytes.data() + offsets[i], indices[i]));
     std::sort(run.begin(), run.end(), keyedBefore);
     const std::lock_guard lock(mutex);
     keys.push_back(std::move(bytes));
     runs.push_back(std::move(run));
   }
 
-  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end) {
+  // Runs the work on the threads kept for sorting; a failure is kept for the waiting thread.
+  template <class Work> void launch(Work work) {
     {
       const std::lock_guard lock(mutex);
       ++running;
     }
-    SortingPool::shared().run([this, part = std::move(part), begin, end] {
-      try {
-        sort(*part, begin, end);
-      } catch (...) {
-        const std::lock_guard lock(mutex);
-        if (!failure) failure = std::current_exception();
-      }
+    SortingPool::shared().run([this, work = std::move(work)] {
+      kept(work);
       // Told under the lock: the sorting may be gone as soon as it sees none running.
       const std::lock_guard lock(mutex);
       --running;
       idle.notify_all();
     });
+  }
+
+  template <class Work> void kept(const Work& work) {
+    try {
+      work();
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+    }
+  }
+
+  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end,
+             const PlainKeys* plainKeys) {
+    launch([this, part = std::move(part), begin, end, plainKeys] {
+      sort(*part, begin, end, plainKeys);
+    });
+  }
+
+  // Every waiting batch off to be keyed by the collator, as any later one will be.
+  void collateWaiting() {
+    for (auto& part : waiting) {
+      const std::size_t size = part->starts.size();
+      start(std::move(part), 0, size, nullptr);
+    }
+    waiting.clear();
+  }
+
+  // Once the last name is in: the waiting batches keyed plainly, in a few runs of many
+  // batches each, the calling thread keying one of them. Plain keys are quick enough that
+  // handing out each batch on its own cost more than its keys.
+  void keyWaitingPlainly() {
+    if (waiting.empty()) return;
+    std::vector<const Part*> parts;
+    for (const auto& part : waiting)
+      parts.push_back(part.get());
+    constexpr std::size_t batchesPerRun = 8;
+    const std::size_t groups =
+        std::clamp<std::size_t>(parts.size() / batchesPerRun, 1, SortingPool::shared().size() + 1);
+    const auto group = [&parts, groups](std::size_t g) {
+      return parts.data() + parts.size() * g / groups;
+    };
+    const auto keyGroup = [this, &group](std::size_t g) {
+      const Part* const* first = group(g);
+      const Part* const* last = group(g + 1);
+      sort(first, last, 0, (*(last - 1))->starts.size(), plain);
+    };
+    // The tasks read this frame's locals: nothing below throws before the wait.
+    for (std::size_t g = 1; g < groups; ++g)
+      launch([&keyGroup, g] { keyGroup(g); });
+    kept([&keyGroup] { keyGroup(0); });
+    wait();
+    waiting.clear();
   }
 
   // The waiting thread takes tasks too, rather than sleep while the last batch is keyed.
@@ -703,6 +1016,10 @@ BrowserSorting::~BrowserSorting() {
 }
 
 void BrowserSorting::add(std::string_view name) {
+  if (state_->plain != nullptr && !state_->plain->keyable(name)) {
+    state_->plain = nullptr;
+    state_->collateWaiting();
+  }
   filling_->starts.push_back(static_cast<std::uint32_t>(filling_->names.size()));
   filling_->names.append(name);
   filling_->names.push_back('\0');
@@ -725,7 +1042,10 @@ void BrowserSorting::seal() {
   // Names of one folder are much alike in length: the next part takes as much room at once.
   filling_->names.reserve(part->names.size() + part->names.size() / 8);
   filling_->starts.reserve(sortingBatch);
-  state_->start(part, 0, part->starts.size());
+  if (state_->plain != nullptr)
+    state_->waiting.push_back(std::move(part));
+  else
+    state_->start(std::move(part), 0, parts_.back()->starts.size(), nullptr);
 }
 
 void BrowserSorting::settle() {
@@ -737,12 +1057,17 @@ void BrowserSorting::settle() {
     parts_.push_back(part);
     filling_ = std::make_unique<Part>();
     filling_->first = added_;
-    const std::size_t pieces =
-        std::clamp<std::size_t>(last / lastPiece, 1, SortingPool::shared().size());
-    for (std::size_t p = 1; p < pieces; ++p)
-      state_->start(part, last * p / pieces, last * (p + 1) / pieces);
-    state_->sort(*part, 0, last / pieces);
+    if (state_->plain != nullptr) {
+      state_->waiting.push_back(std::move(part));
+    } else {
+      const std::size_t pieces =
+          std::clamp<std::size_t>(last / lastPiece, 1, SortingPool::shared().size());
+      for (std::size_t p = 1; p < pieces; ++p)
+        state_->start(part, last * p / pieces, last * (p + 1) / pieces, nullptr);
+      state_->sort(*part, 0, last / pieces, nullptr);
+    }
   }
+  state_->keyWaitingPlainly();
   state_->wait();
   if (state_->failure) std::rethrow_exception(state_->failure);
 }

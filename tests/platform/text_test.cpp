@@ -1,9 +1,13 @@
 // The file browser's order of names, as the listings sort them.
 #include "platform/text.h"
 
+#include "tests/support/collator_order.h"
+#include "tests/support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -53,6 +57,63 @@ TEST(BrowserOrder, SortingAsNamesComeAndTheFirstFewAgreeWithIt) {
         whole.begin(), whole.begin() + std::min<std::ptrdiff_t>(7, std::ssize(whole)));
     EXPECT_EQ(browserFirst(views, 7), first);
   }
+}
+
+// Names of ASCII alone of every kind: case, punctuation, spaces, controls, runs of digits with
+// leading zeros, and one run longer than a collator takes as one number.
+std::vector<std::string> plainNames(std::size_t count) {
+  std::minstd_rand random(7);
+  const std::string alphabet = "aAbBcChHiIyYzZ 0123456789_-.,()[]~'!#&+=@\t\x01";
+  std::vector<std::string> names;
+  for (std::size_t n = 0; n < count; ++n) {
+    std::string name;
+    for (auto length = 1 + random() % 14; length > 0; --length)
+      name += alphabet[random() % alphabet.size()];
+    names.push_back(name);
+  }
+  names.push_back("Disc " + std::string(300, '7'));
+  names.push_back("Disc 0042");
+  names.push_back("disc 42");
+  return names;
+}
+
+// Every way of ordering plain names agrees with the collator's keys, under locales whose
+// order of ASCII differs: y among the i's, I apart from i, "ch" and "aa" as one letter,
+// punctuation ignored.
+TEST(BrowserOrder, PlainNamesOrderAsTheCollatorsOwnKeysDo) {
+  const auto names = plainNames(3000);
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  for (const std::string locale :
+       {"C", "en_US", "de_DE", "sv_SE", "lt_LT", "tr_TR", "cs_CZ", "da_DK", "cy_GB", "th_TH"}) {
+    SCOPED_TRACE(locale);
+    const ScopedEnvironment collation("LC_ALL", locale + (locale == "C" ? "" : ".UTF-8"));
+    const auto expected = collatorOrder(names, locale == "C" ? "" : locale);
+    EXPECT_EQ(browserOrder(views), expected);
+    BrowserSorting sorting;
+    for (const auto name : views)
+      sorting.add(name);
+    EXPECT_EQ(sorting.first(40), std::vector<std::size_t>(expected.begin(), expected.begin() + 40));
+    EXPECT_EQ(sorting.order(), expected);
+    const auto first = browserFirst(
+        names.size(), [&](std::size_t i) { return names[i].c_str(); }, 40);
+    EXPECT_EQ(std::vector<std::size_t>(first.begin(), first.end()),
+              std::vector<std::size_t>(expected.begin(), expected.begin() + 40));
+  }
+}
+
+// Names sorted as they come are keyed plainly until one needs the collator: the batches keyed
+// before it are keyed again, so that all compare alike.
+TEST(BrowserOrder, ANameThatNeedsTheCollatorLateOrdersWithThePlainOnesBeforeIt) {
+  auto names = plainNames(2000);
+  names.push_back("Zo\xC3\xAB 7");
+  names.push_back("Zoe 7");
+  const std::vector<std::string_view> views(names.begin(), names.end());
+  const auto expected = collatorOrder(names, "");
+  EXPECT_EQ(browserOrder(views), expected);
+  BrowserSorting sorting;
+  for (const auto name : views)
+    sorting.add(name);
+  EXPECT_EQ(sorting.order(), expected);
 }
 
 // The threads kept for the sorting serve several listings at once, and a listing given up
