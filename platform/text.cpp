@@ -28,6 +28,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace tallowmere {
 namespace {
@@ -804,13 +805,17 @@ struct BrowserSorting::Part {
 };
 
 struct BrowserSorting::State {
+  using Parts = std::vector<std::shared_ptr<const Part>>;
+
   std::string locale = collationLocale();
-  // While every name has a plain key, the batches wait for the last name, and are then keyed
-  // at once: plain keys cost less than handing batches to the threads as they come. The first
-  // name that needs the collator sends the waiting ones off to be keyed by it, and every later
-  // batch as it comes; plain keys never meet the collator's.
+  // While every name has a plain key, batches are keyed plainly a few at once: plain keys are
+  // quick enough that handing out each batch on its own cost more than its keys. The first
+  // name that needs the collator turns every later batch over to it, and the runs keyed
+  // plainly before are keyed again once the last name is in, since plain keys never meet the
+  // collator's. Only the reading thread reads or changes `plain` and `waiting`.
   const PlainKeys* plain = PlainKeys::of(locale);
-  std::vector<std::shared_ptr<const Part>> waiting;
+  bool collated = false;
+  Parts waiting;
   std::mutex mutex;
   std::condition_variable idle;
   std::size_t running = 0;
@@ -820,30 +825,12 @@ struct BrowserSorting::State {
   // Every sorted run: merged only once asked for the whole order, which may well be after the
   // first few have been shown.
   std::vector<std::vector<Keyed>> runs;
+  // The batches of each run keyed plainly; none for a run keyed by the collator.
+  std::vector<Parts> plainly;
 
-  // Keys and sorts names[begin, end) of the part, and puts the run with the others.
-  void sort(const Part& part, std::size_t begin, std::size_t end, const PlainKeys* plainKeys) {
-    const Part* one = &part;
-    sort(&one, &one + 1, begin, end, plainKeys);
-  }
-
-  // The same for all the names of several parts, into one run; begin and end are of the
-  // first part and the last.
-  void sort(const Part* const* first, const Part* const* last, std::size_t begin, std::size_t end,
-            const PlainKeys* plainKeys) {
-    std::vector<std::string_view> views;
-    std::vector<std::size_t> indices;
-    for (const Part* const* at = first; at != last; ++at) {
-      const Part& part = **at;
-      const std::size_t from = at == first ? begin : 0;
-      const std::size_t to = at + 1 == last ? end : part.starts.size();
-      for (std::size_t i = from; i < to; ++i) {
-        const std::size_t stop =
-            i + 1 < part.starts.size() ? part.starts[i + 1] : part.names.size();
-        views.emplace_back(part.names.data() + part.starts[i], stop - part.starts[i] - 1);
-        indices.push_back(part.first + i);
-      }
-    }
+  // Keys and sorts the names, and puts the run with the others, or in place of the index-th.
+  void sort(const std::vector<std::string_view>& views, const std::vector<std::size_t>& indices,
+            const PlainKeys* plainKeys, Parts parts, std::size_t replacing = SIZE_MAX) {
     std::vector<std::uint8_t> bytes;
     std::vector<std::size_t> offsets(views.size());
     appendSortKeys(browserCollator(locale), plainKeys, views, 0, views.size(), bytes, offsets);
@@ -852,9 +839,43 @@ struct BrowserSorting::State {
     for (std::size_t i = 0; i < views.size(); ++i)
       run.push_back(keyedAt(bytes.data() + offsets[i], indices[i]));
     std::sort(run.begin(), run.end(), keyedBefore);
+    if (plainKeys == nullptr) parts.clear();
     const std::lock_guard lock(mutex);
+    if (replacing != SIZE_MAX) {
+      keys[replacing] = std::move(bytes);
+      runs[replacing] = std::move(run);
+      plainly[replacing] = std::move(parts);
+      return;
+    }
     keys.push_back(std::move(bytes));
     runs.push_back(std::move(run));
+    plainly.push_back(std::move(parts));
+  }
+
+  static void gather(const Part& part, std::size_t begin, std::size_t end,
+                     std::vector<std::string_view>& views, std::vector<std::size_t>& indices) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t stop = i + 1 < part.starts.size() ? part.starts[i + 1] : part.names.size();
+      views.emplace_back(part.names.data() + part.starts[i], stop - part.starts[i] - 1);
+      indices.push_back(part.first + i);
+    }
+  }
+
+  // names[begin, end) of one part.
+  void sort(const Part& part, std::size_t begin, std::size_t end, const PlainKeys* plainKeys) {
+    std::vector<std::string_view> views;
+    std::vector<std::size_t> indices;
+    gather(part, begin, end, views, indices);
+    sort(views, indices, plainKeys, {});
+  }
+
+  // Every name of the parts, into one run.
+  void sort(Parts parts, const PlainKeys* plainKeys, std::size_t replacing = SIZE_MAX) {
+    std::vector<std::string_view> views;
+    std::vector<std::size_t> indices;
+    for (const auto& part : parts)
+      gather(*part, 0, part->starts.size(), views, indices);
+    sort(views, indices, plainKeys, std::move(parts), replacing);
   }
 
   // Runs the work on the threads kept for sorting; a failure is kept for the waiting thread.
@@ -881,47 +902,42 @@ struct BrowserSorting::State {
     }
   }
 
-  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end,
-             const PlainKeys* plainKeys) {
-    launch([this, part = std::move(part), begin, end, plainKeys] {
-      sort(*part, begin, end, plainKeys);
-    });
+  void start(std::shared_ptr<const Part> part, std::size_t begin, std::size_t end) {
+    launch([this, part = std::move(part), begin, end] { sort(*part, begin, end, nullptr); });
   }
 
-  // Every waiting batch off to be keyed by the collator, as any later one will be.
-  void collateWaiting() {
+  // A sealed batch, from the reading thread.
+  void sealed(std::shared_ptr<const Part> part) {
+    if (plain == nullptr) {
+      const std::size_t size = part->starts.size();
+      start(std::move(part), 0, size);
+      return;
+    }
+    constexpr std::size_t batchesPerRun = 8;
+    waiting.push_back(std::move(part));
+    if (waiting.size() == batchesPerRun)
+      launch([this, parts = std::exchange(waiting, {}), keysOf = plain] { sort(parts, keysOf); });
+  }
+
+  // A name without a plain key, from the reading thread.
+  void needsCollator() {
+    plain = nullptr;
+    collated = true;
     for (auto& part : waiting) {
       const std::size_t size = part->starts.size();
-      start(std::move(part), 0, size, nullptr);
+      start(std::move(part), 0, size);
     }
     waiting.clear();
   }
 
-  // Once the last name is in: the waiting batches keyed plainly, in a few runs of many
-  // batches each, the calling thread keying one of them. Plain keys are quick enough that
-  // handing out each batch on its own cost more than its keys.
-  void keyWaitingPlainly() {
-    if (waiting.empty()) return;
-    std::vector<const Part*> parts;
-    for (const auto& part : waiting)
-      parts.push_back(part.get());
-    constexpr std::size_t batchesPerRun = 8;
-    const std::size_t groups =
-        std::clamp<std::size_t>(parts.size() / batchesPerRun, 1, SortingPool::shared().size() + 1);
-    const auto group = [&parts, groups](std::size_t g) {
-      return parts.data() + parts.size() * g / groups;
-    };
-    const auto keyGroup = [this, &group](std::size_t g) {
-      const Part* const* first = group(g);
-      const Part* const* last = group(g + 1);
-      sort(first, last, 0, (*(last - 1))->starts.size(), plain);
-    };
-    // The tasks read this frame's locals: nothing below throws before the wait.
-    for (std::size_t g = 1; g < groups; ++g)
-      launch([&keyGroup, g] { keyGroup(g); });
-    kept([&keyGroup] { keyGroup(0); });
+  // Once every run is in: those keyed plainly before a name needed the collator, keyed by it.
+  void collateAll() {
+    if (!collated) return;
+    for (std::size_t index = 0; index < plainly.size(); ++index) {
+      if (!plainly[index].empty())
+        launch([this, index, parts = plainly[index]] { sort(parts, nullptr, index); });
+    }
     wait();
-    waiting.clear();
   }
 
   // The waiting thread takes tasks too, rather than sleep while the last batch is keyed.
@@ -1016,10 +1032,7 @@ BrowserSorting::~BrowserSorting() {
 }
 
 void BrowserSorting::add(std::string_view name) {
-  if (state_->plain != nullptr && !state_->plain->keyable(name)) {
-    state_->plain = nullptr;
-    state_->collateWaiting();
-  }
+  if (state_->plain != nullptr && !state_->plain->keyable(name)) state_->needsCollator();
   filling_->starts.push_back(static_cast<std::uint32_t>(filling_->names.size()));
   filling_->names.append(name);
   filling_->names.push_back('\0');
@@ -1042,10 +1055,7 @@ void BrowserSorting::seal() {
   // Names of one folder are much alike in length: the next part takes as much room at once.
   filling_->names.reserve(part->names.size() + part->names.size() / 8);
   filling_->starts.reserve(sortingBatch);
-  if (state_->plain != nullptr)
-    state_->waiting.push_back(std::move(part));
-  else
-    state_->start(std::move(part), 0, parts_.back()->starts.size(), nullptr);
+  state_->sealed(std::move(part));
 }
 
 void BrowserSorting::settle() {
@@ -1063,12 +1073,16 @@ void BrowserSorting::settle() {
       const std::size_t pieces =
           std::clamp<std::size_t>(last / lastPiece, 1, SortingPool::shared().size());
       for (std::size_t p = 1; p < pieces; ++p)
-        state_->start(part, last * p / pieces, last * (p + 1) / pieces, nullptr);
-      state_->sort(*part, 0, last / pieces, nullptr);
+        state_->start(part, last * p / pieces, last * (p + 1) / pieces);
+      state_->kept([&] { state_->sort(*part, 0, last / pieces, nullptr); });
     }
   }
-  state_->keyWaitingPlainly();
+  // The last few batches keyed plainly here, while the others finish.
+  if (!state_->waiting.empty())
+    state_->kept([this] { state_->sort(std::exchange(state_->waiting, {}), state_->plain); });
   state_->wait();
+  if (state_->failure) std::rethrow_exception(state_->failure);
+  state_->collateAll();
   if (state_->failure) std::rethrow_exception(state_->failure);
 }
 
