@@ -3,15 +3,17 @@
 #include "platform/qt/qt_canvas.h"
 #include "platform/symbols.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 // Outside any namespace, as Qt's resource initialiser must be.
 static void loadOwnPictures() {
@@ -166,14 +168,23 @@ QPixmap symbolPixmap(const Image& image, int pixels) {
   return image.tint() ? tinted(pixmap, qtColor(*image.tint())) : pixmap;
 }
 
-QString cacheKey(const Image& image, int pixels) {
-  QString key = QStringLiteral("tallowmere/%1/%2/%3/%4")
-                    .arg(static_cast<int>(image.kind()))
-                    .arg(pixels)
-                    .arg(image.directory() ? 1 : 0)
-                    .arg(QString::fromStdString(image.name()));
-  if (const auto tint = image.tint())
-    key += QLatin1Char('/') + qtColor(*tint).name(QColor::HexArgb);
+// The pixmaps made so far, on the application's thread, by a key that is cheap to make: a card
+// draws two for each of its rows at every paint, and building QPixmapCache's text keys cost
+// more than drawing them. Pixmaps belong to the application, so they go with it.
+std::unordered_map<std::string, QPixmap>* madePixmaps = nullptr;
+
+std::string cacheKey(const Image& image, int pixels) {
+  std::string key;
+  key.reserve(image.name().size() + 48);
+  key += static_cast<char>('0' + static_cast<int>(image.kind()));
+  key += image.directory() ? 'd' : 'f';
+  key.append(reinterpret_cast<const char*>(&pixels), sizeof pixels);
+  if (const auto tint = image.tint()) {
+    for (const double part : {tint->red, tint->green, tint->blue, tint->alpha})
+      key.append(reinterpret_cast<const char*>(&part), sizeof part);
+  }
+  key += '/';
+  key += image.name();
   return key;
 }
 
@@ -192,12 +203,21 @@ QIcon symbolIcon(std::string_view symbol) {
 }
 
 QPixmap iconPixmap(const Image& image, int pixels) {
-  const QString key = cacheKey(image, pixels);
-  QPixmap pixmap;
-  if (QPixmapCache::find(key, &pixmap)) return pixmap;
-  pixmap =
+  if (!madePixmaps) {
+    madePixmaps = new std::unordered_map<std::string, QPixmap>;
+    qAddPostRoutine([] {
+      delete madePixmaps;
+      madePixmaps = nullptr;
+    });
+  }
+  std::string key = cacheKey(image, pixels);
+  if (const auto found = madePixmaps->find(key); found != madePixmaps->end()) return found->second;
+  QPixmap pixmap =
       image.kind() == Image::Kind::symbol ? symbolPixmap(image, pixels) : typeIcon(image, pixels);
-  if (!pixmap.isNull()) QPixmapCache::insert(key, pixmap);
+  // Icons are of a few kinds and sizes; a stream of files' own would only grow it.
+  constexpr std::size_t kept = 512;
+  if (madePixmaps->size() >= kept) madePixmaps->clear();
+  if (!pixmap.isNull()) madePixmaps->emplace(std::move(key), pixmap);
   return pixmap;
 }
 
