@@ -152,7 +152,7 @@ void mergeRuns(const std::vector<std::vector<Item>>& runs, std::size_t count, Be
 }
 
 // Keys for names of ASCII alone that order exactly as the collator's own keys do, made from a
-// table rather than by the collator, which costs ten times as much. ICU stays the authority:
+// table rather than by the collator, which costs far more. ICU stays the authority:
 // the table is read off the collator of the locale, a locale whose order of ASCII it cannot
 // follow has none, and it is checked against the collator's order before it is used. A
 // character's key byte is the rank of its weight among those of all ASCII characters; a run
@@ -428,6 +428,10 @@ void onThreads(std::size_t threads, UCollator* collator, const Part& part) {
 }
 
 } // namespace
+
+bool asciiKeyedPlainly() {
+  return PlainKeys::of(collationLocale()) != nullptr;
+}
 
 std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names) {
   UCollator* collator = browserCollator();

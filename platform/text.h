@@ -32,6 +32,12 @@ std::vector<std::uint32_t> browserFirst(std::size_t size,
                                         const std::function<const char*(std::size_t)>& nameAt,
                                         std::size_t count);
 
+// True when names of ASCII alone are ordered without the collator under the user's collation
+// locale: by a table read off the collator and checked against it, which orders them exactly
+// as the collator does, at a fraction of its cost. False for a locale whose order of ASCII the
+// table cannot follow ("ch" as one letter, punctuation ignored, ...).
+bool asciiKeyedPlainly();
+
 // browserOrder of names that are still coming, from a folder being read: every batch of names
 // is keyed and sorted as soon as it is complete, on a few threads kept for every sorting of the
 // program, so that little is left to do once the last name is in; the sorted batches are

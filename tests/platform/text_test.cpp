@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tallowmere::testing {
@@ -60,7 +61,7 @@ TEST(BrowserOrder, SortingAsNamesComeAndTheFirstFewAgreeWithIt) {
 }
 
 // Names of ASCII alone of every kind: case, punctuation, spaces, controls, runs of digits with
-// leading zeros, and one run longer than a collator takes as one number.
+// leading zeros.
 std::vector<std::string> plainNames(std::size_t count) {
   std::minstd_rand random(7);
   const std::string alphabet = "aAbBcChHiIyYzZ 0123456789_-.,()[]~'!#&+=@\t\x01";
@@ -71,22 +72,24 @@ std::vector<std::string> plainNames(std::size_t count) {
       name += alphabet[random() % alphabet.size()];
     names.push_back(name);
   }
-  names.push_back("Disc " + std::string(300, '7'));
   names.push_back("Disc 0042");
   names.push_back("disc 42");
   return names;
 }
 
 // Every way of ordering plain names agrees with the collator's keys, under locales whose
-// order of ASCII differs: y among the i's, I apart from i, "ch" and "aa" as one letter,
-// punctuation ignored.
+// order of ASCII differs: I apart from i, and, where the table gives way to the collator, y
+// told from i only after all else, "ch" and "aa" as one letter, or punctuation ignored.
 TEST(BrowserOrder, PlainNamesOrderAsTheCollatorsOwnKeysDo) {
   const auto names = plainNames(3000);
   const std::vector<std::string_view> views(names.begin(), names.end());
-  for (const std::string locale :
-       {"C", "en_US", "de_DE", "sv_SE", "lt_LT", "tr_TR", "cs_CZ", "da_DK", "cy_GB", "th_TH"}) {
+  const std::vector<std::pair<std::string, bool>> locales{
+      {"C", true},     {"en_US", true},  {"de_DE", true},  {"sv_SE", true},  {"lt_LT", false},
+      {"tr_TR", true}, {"cs_CZ", false}, {"da_DK", false}, {"cy_GB", false}, {"th_TH", false}};
+  for (const auto& [locale, plainly] : locales) {
     SCOPED_TRACE(locale);
     const ScopedEnvironment collation("LC_ALL", locale + (locale == "C" ? "" : ".UTF-8"));
+    EXPECT_EQ(asciiKeyedPlainly(), plainly);
     const auto expected = collatorOrder(names, locale == "C" ? "" : locale);
     EXPECT_EQ(browserOrder(views), expected);
     BrowserSorting sorting;
@@ -102,18 +105,21 @@ TEST(BrowserOrder, PlainNamesOrderAsTheCollatorsOwnKeysDo) {
 }
 
 // Names sorted as they come are keyed plainly until one needs the collator: the batches keyed
-// before it are keyed again, so that all compare alike.
+// before it are keyed again, so that all compare alike. Such a name is one beyond ASCII, or one
+// with a run of digits longer than the collator takes as one number.
 TEST(BrowserOrder, ANameThatNeedsTheCollatorLateOrdersWithThePlainOnesBeforeIt) {
-  auto names = plainNames(2000);
-  names.push_back("Zo\xC3\xAB 7");
-  names.push_back("Zoe 7");
-  const std::vector<std::string_view> views(names.begin(), names.end());
-  const auto expected = collatorOrder(names, "");
-  EXPECT_EQ(browserOrder(views), expected);
-  BrowserSorting sorting;
-  for (const auto name : views)
-    sorting.add(name);
-  EXPECT_EQ(sorting.order(), expected);
+  for (const std::string& late : {std::string("Zo\xC3\xAB 7"), "Disc " + std::string(300, '7')}) {
+    auto names = plainNames(2000);
+    names.push_back(late);
+    names.push_back("Zoe 7");
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    const auto expected = collatorOrder(names, "");
+    EXPECT_EQ(browserOrder(views), expected);
+    BrowserSorting sorting;
+    for (const auto name : views)
+      sorting.add(name);
+    EXPECT_EQ(sorting.order(), expected);
+  }
 }
 
 // The threads kept for the sorting serve several listings at once, and a listing given up
