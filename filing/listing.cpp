@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstring>
 #include <future>
-#include <limits>
 #include <mutex>
 #include <unordered_set>
 
@@ -43,7 +42,7 @@ std::vector<std::string_view> ListedNames::views() const {
   return out;
 }
 
-void ListedNames::arrange(const std::vector<std::size_t>& order) {
+template <class Index> void ListedNames::arrangeBy(const std::vector<Index>& order) {
   std::vector<std::uint32_t> starts;
   starts.reserve(order.size());
   for (const auto index : order)
@@ -51,12 +50,12 @@ void ListedNames::arrange(const std::vector<std::size_t>& order) {
   starts_ = std::move(starts);
 }
 
+void ListedNames::arrange(const std::vector<std::size_t>& order) {
+  arrangeBy(order);
+}
+
 void ListedNames::arrange(const std::vector<std::uint32_t>& order) {
-  std::vector<std::uint32_t> starts;
-  starts.reserve(order.size());
-  for (const auto index : order)
-    starts.push_back(starts_[index]);
-  starts_ = std::move(starts);
+  arrangeBy(order);
 }
 
 struct CardFolders::Rest {
@@ -188,18 +187,6 @@ Listing Listing::read(FileSystem& fs, const Url& folder) {
   fs.scan(folder.path(), gathering);
   return Listing{sorted(folder, gathering.folders.views(), true),
                  sorted(folder, gathering.files.views(), false)};
-}
-
-CardListing CardListing::read(FileSystem& fs, const Url& folder, std::size_t keptFiles,
-                              const std::function<bool()>& cancelled) {
-  auto start =
-      CardStart::read(fs, folder, keptFiles, std::numeric_limits<std::size_t>::max(), cancelled);
-  CardListing listing;
-  listing.folder = std::move(start.folder);
-  listing.folders = std::move(start.folders.first_);
-  listing.fileCount = start.fileCount;
-  listing.files = std::move(start.files);
-  return listing;
 }
 
 CardStart CardStart::read(FileSystem& fs, const Url& folder, std::size_t keptFiles,

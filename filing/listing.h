@@ -61,6 +61,7 @@ private:
   static constexpr std::size_t blockShift = 16;
   static constexpr std::size_t blockSize = std::size_t{1} << blockShift;
 
+  template <class Index> void arrangeBy(const std::vector<Index>& order);
   const char* at(std::uint32_t start) const {
     return blocks_[start >> blockShift].get() + (start & (blockSize - 1));
   }
@@ -89,7 +90,6 @@ public:
   const ListedNames& all() const;
 
 private:
-  friend struct CardListing;
   friend struct CardStart;
   struct Rest;
 
@@ -99,26 +99,13 @@ private:
 };
 
 // What a card shows of one folder, the entries chosen as Listing::read chooses them: every
-// subfolder in order; the regular files counted, and the first few of them kept in order
-// only when there is no subfolder.
-struct CardListing {
-  Url folder = Url::file("/", true);
-  ListedNames folders;
-  std::size_t fileCount = 0;
-  ListedNames files;
-
-  Url folderAt(std::size_t index) const { return folder.appendingName(folders[index], true); }
-  Url fileAt(std::size_t index) const { return folder.appendingName(files[index], false); }
-
-  // Throws as Listing::read does, and ECANCELED when `cancelled` says so, which it is asked
-  // between batches of entries and before the sorting.
-  static CardListing read(FileSystem& fs, const Url& folder, std::size_t keptFiles,
-                          const std::function<bool()>& cancelled = {});
-};
-
-// A CardListing whose subfolders past the first `firstFolders` are put in order only later,
-// so that the card shows as soon as the folder is read.
+// subfolder in order, those past the first `firstFolders` put in order only later, so that the
+// card shows as soon as the folder is read; the regular files counted, and the first few of
+// them kept in order only when there is no subfolder.
 struct CardStart {
+  // As firstFolders: every subfolder in order at once.
+  static constexpr std::size_t allFolders = SIZE_MAX;
+
   Url folder = Url::file("/", true);
   CardFolders folders;
   std::size_t fileCount = 0;
@@ -127,7 +114,8 @@ struct CardStart {
   Url folderAt(std::size_t index) const { return folder.appendingName(folders[index], true); }
   Url fileAt(std::size_t index) const { return folder.appendingName(files[index], false); }
 
-  // Throws as CardListing::read does.
+  // Throws as Listing::read does, and ECANCELED when `cancelled` says so, which it is asked
+  // between batches of entries and before the sorting.
   static CardStart read(FileSystem& fs, const Url& folder, std::size_t keptFiles,
                         std::size_t firstFolders, const std::function<bool()>& cancelled = {});
 };

@@ -104,10 +104,6 @@ UCollator* browserCollator(const std::string& locale) {
   return collator.get();
 }
 
-UCollator* browserCollator() {
-  return browserCollator(collationLocale());
-}
-
 } // namespace
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
@@ -434,7 +430,8 @@ bool asciiKeyedPlainly() {
 }
 
 std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names) {
-  UCollator* collator = browserCollator();
+  const std::string locale = collationLocale();
+  UCollator* collator = browserCollator(locale);
   // Sort keys once per name, then compare bytes: far cheaper than collating every pair. A big
   // folder shares the work among a few threads, each keying and sorting its own part with its
   // own clone of the collator; the sorted parts are merged at the end.
@@ -443,7 +440,7 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
       std::min<std::size_t>(names.size() / perThread, std::thread::hardware_concurrency()), 1, 8);
   const std::size_t chunk = std::max<std::size_t>(1, (names.size() + threads - 1) / threads);
   const PlainKeys* plain = plainKeysFor(
-      names.size(), [&names](std::size_t i) { return names[i]; }, collationLocale(), threads);
+      names.size(), [&names](std::size_t i) { return names[i]; }, locale, threads);
   std::vector<std::vector<std::uint8_t>> keys(threads);
   std::vector<std::size_t> offsets(names.size());
   std::vector<Keyed> keyed(names.size());
@@ -516,7 +513,8 @@ std::vector<std::size_t> browserOrder(const std::vector<std::string_view>& names
 
 std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names,
                                       std::size_t count) {
-  UCollator* collator = browserCollator();
+  const std::string locale = collationLocale();
+  UCollator* collator = browserCollator(locale);
   // Each thread keys its own part and keeps that part's first few; the first few of all are
   // among those.
   constexpr std::size_t perThread = 4096;
@@ -524,7 +522,7 @@ std::vector<std::size_t> browserFirst(const std::vector<std::string_view>& names
       std::min<std::size_t>(names.size() / perThread, std::thread::hardware_concurrency()), 1, 8);
   const std::size_t chunk = std::max<std::size_t>(1, (names.size() + threads - 1) / threads);
   const PlainKeys* plain = plainKeysFor(
-      names.size(), [&names](std::size_t i) { return names[i]; }, collationLocale(), threads);
+      names.size(), [&names](std::size_t i) { return names[i]; }, locale, threads);
   struct Candidate {
     const std::uint8_t* key;
     std::size_t index;
@@ -649,15 +647,15 @@ std::vector<std::uint32_t> browserFirst(std::size_t size,
                                         const std::function<const char*(std::size_t)>& nameAt,
                                         std::size_t count) {
   if (size > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many names");
-  UCollator* collator = browserCollator();
+  const std::string locale = collationLocale();
+  UCollator* collator = browserCollator(locale);
   constexpr std::size_t perThread = 4096;
   const std::size_t threads = std::clamp<std::size_t>(
       std::min<std::size_t>(size / perThread, std::thread::hardware_concurrency()), 1, 8);
   const std::size_t chunk = std::max<std::size_t>(1, (size + threads - 1) / threads);
   std::vector<KeyBlocks> keys(threads);
   const PlainKeys* plain = plainKeysFor(
-      size, [&nameAt](std::size_t i) { return std::string_view(nameAt(i)); }, collationLocale(),
-      threads);
+      size, [&nameAt](std::size_t i) { return std::string_view(nameAt(i)); }, locale, threads);
   std::vector<std::vector<Headed>> runs(threads);
   const auto part = [&](std::size_t t, UCollator* own) {
     const std::size_t begin = std::min(size, t * chunk);

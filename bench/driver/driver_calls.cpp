@@ -13,9 +13,9 @@ namespace tallowmere::bench::driver {
 std::size_t list(const std::string& folder, const std::function<void(std::string_view)>& each) {
   // The listing a card reads, keeping every file name, so that it gives what ls gives.
   PosixFileSystem fs;
-  const auto listing =
-      CardListing::read(fs, Url::file(folder, true), std::numeric_limits<std::size_t>::max());
-  for (const auto* group : {&listing.folders, &listing.files}) {
+  const auto listing = CardStart::read(
+      fs, Url::file(folder, true), std::numeric_limits<std::size_t>::max(), CardStart::allFolders);
+  for (const auto* group : {&listing.folders.all(), &listing.files}) {
     for (std::size_t i = 0; i < group->size(); ++i)
       each((*group)[i]);
   }

@@ -68,7 +68,7 @@ Bitmap bitmapOf(const QImage& image) {
 namespace {
 
 QImage& paintedCard(PanelView& view, Size size, const Backdrop& backdrop) {
-  if (!QGuiApplication::instance()) throw std::logic_error("renderCard needs a QtRuntime");
+  if (!QGuiApplication::instance()) throw std::logic_error("painting a card needs a QtRuntime");
   const int width = std::max(1, static_cast<int>(std::ceil(size.width)));
   const int height = std::max(1, static_cast<int>(std::ceil(size.height)));
   QImage& image = drawingImage(width, height);

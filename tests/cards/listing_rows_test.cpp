@@ -18,7 +18,7 @@ TEST(ListingRows, RowsPastTheFirstComeInTheWholeOrder) {
   for (int i = 0; i < 300; ++i)
     makeFolders(tmp / ((i % 2 ? "Disc " : "disc ") + std::to_string((i * 7919) % 641)));
   PosixFileSystem fs;
-  const auto whole = CardListing::read(fs, tmp.url(), 7);
+  const auto whole = CardStart::read(fs, tmp.url(), 7, CardStart::allFolders);
   ASSERT_EQ(whole.folders.size(), 300u);
   for (const bool scrolledFirst : {true, false}) {
     SCOPED_TRACE(scrolledFirst ? "scrolled past the first" : "looked for first");

@@ -122,10 +122,10 @@ TEST_F(ListingTest, ACardListingKeepsTheFirstFilesOnlyWhenThereIsNoSubfolder) {
     if (c.folder) makeFolders(dir + "/Sub");
     const Url url = Url::file(dir, true);
     const auto full = Listing::read(fs, url);
-    const auto card = CardListing::read(fs, url, 7);
+    const auto card = CardStart::read(fs, url, 7, CardStart::allFolders);
     EXPECT_EQ(card.fileCount, c.files);
     EXPECT_EQ(card.folder, url);
-    EXPECT_EQ(cardNames(card.folders), names(full.folders));
+    EXPECT_EQ(cardNames(card.folders.all()), names(full.folders));
     if (c.folder) {
       EXPECT_TRUE(card.files.empty()) << "files beside subfolders are only counted";
     } else {
@@ -143,9 +143,10 @@ TEST_F(ListingTest, ACardListingSortsEverySubfolder) {
   for (const auto* name : {"Report 10", "Report 2", "Banana", "apple", "Zeta", "Report 2a"})
     makeFolders(tmp / "dir/" + name);
   writeFile(tmp / "dir/a.txt");
-  const auto card = CardListing::read(fs, folder("dir"), 7);
-  EXPECT_EQ(cardNames(card.folders), (std::vector<std::string>{"apple", "Banana", "Report 2",
-                                                               "Report 2a", "Report 10", "Zeta"}));
+  const auto card = CardStart::read(fs, folder("dir"), 7, CardStart::allFolders);
+  EXPECT_EQ(
+      cardNames(card.folders.all()),
+      (std::vector<std::string>{"apple", "Banana", "Report 2", "Report 2a", "Report 10", "Zeta"}));
   EXPECT_EQ(card.folderAt(0), folder("dir").appendingFolder("apple"));
   EXPECT_EQ(card.fileCount, 1u);
 }
@@ -158,7 +159,8 @@ TEST_F(ListingTest, ACancelledCardListingStopsBetweenBatches) {
   int asked = 0;
   const auto read = [&](int stopAt) {
     asked = 0;
-    return CardListing::read(fs, folder("big"), 7, [&] { return ++asked >= stopAt; });
+    return CardStart::read(fs, folder("big"), 7, CardStart::allFolders,
+                           [&] { return ++asked >= stopAt; });
   };
   EXPECT_EQ(read(1'000'000).fileCount, 20'000u);
   const int batches = asked;
