@@ -396,7 +396,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"targets", "TARGETS", "x-special/gnome-copied-files"},
                  {"TARGETS", "x-special/gnome-copied-files", std::string(DragType::fileURL)}},
         DragCase{"Text", {"targets", "UTF8_STRING", "text/plain"}, {"UTF8_STRING", "text/plain"}},
-        DragCase{"Silent", {"silent", "text/uri-list"}, {}}),
+        DragCase{"Silent", {"silent", "text/uri-list"}, {}},
+        DragCase{"FilesOnlyAtTheTimeTaken",
+                 {"timed", "text/uri-list", "text/x-moz-url"},
+                 {"text/uri-list", std::string(DragType::fileURL)}},
+        DragCase{"TextOnlyAtTheTimeTaken", {"timed", "text/plain"}, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(XDesktopTest, NoTrustWithoutAnAccessibilityBus) {

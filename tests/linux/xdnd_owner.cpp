@@ -1,10 +1,13 @@
 // A drag source reduced to what a watcher of the drag sees: it owns the XDND selection and
 // names its types in XdndTypeList ("list"), only in answer to TARGETS ("targets"), in that
-// answer a while later as a busy program does ("late"), or not at all ("silent"). Arguments:
+// answer a while later as a busy program does ("late"), or not at all ("silent"); or, as Qt's
+// drag of three types or fewer does, it names them to no one and gives the data of one of them
+// only to a question asked at the time it took the selection ("timed"). Arguments:
 // the mode, a file to create once it owns the selection, then the types. Runs until it is
 // killed.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +46,22 @@ int main(int argc, char** argv) {
   if (mode == "list")
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "XdndTypeList"), XCB_ATOM_ATOM,
                         32, static_cast<std::uint32_t>(types.size()), types.data());
-  xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
+  // A real time, told by the server in the notification of a change of our own property.
+  xcb_timestamp_t taken = XCB_CURRENT_TIME;
+  if (mode == "timed") {
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1,
+                        "t");
+    xcb_flush(c);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+      const bool told = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+      if (told) taken = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+      std::free(event);
+      if (told) break;
+    }
+  }
+  xcb_set_selection_owner(c, window, selection, taken);
   xcb_get_selection_owner_reply_t* owner =
       xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
   const bool owns = owner && owner->owner == window;
@@ -67,6 +85,13 @@ int main(int argc, char** argv) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                             XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(types.size()),
                             types.data());
+        notify.property = request->property;
+      }
+      if (mode == "timed" && request->time == taken && taken != XCB_CURRENT_TIME &&
+          std::find(types.begin(), types.end(), request->target) != types.end()) {
+        const char data[] = "file:///tmp/Report.txt\r\n";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                            request->target, 8, sizeof data - 1, data);
         notify.property = request->property;
       }
       xcb_send_event(c, 0, request->requestor, 0, reinterpret_cast<const char*>(&notify));

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <unistd.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +31,25 @@ bool offersFiles(const std::vector<std::string>& types) {
 XDesktop::XDesktop(DescriptorWatch watch, const std::string& display,
                    const std::string& accessibilityBus, double scale)
     : watch_(std::move(watch)), display_(display), x_(display),
-      accessibility_(accessibilityBus, watch_), scale_(scale) {}
+      accessibility_(accessibilityBus, watch_), scale_(scale) {
+  // Who takes the XDND selection and when: a source that answers only questions asked at that
+  // time (Qt's) can then be asked.
+  xcb_connection_t* c = x_.get();
+  const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+  if (!xfixes || !xfixes->present) return;
+  const XcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+      c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+  if (!version) return;
+  requestor_ = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor_, x_.root(), -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_xfixes_select_selection_input(c, requestor_, x_.atom("XdndSelection"),
+                                    XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+  xcb_flush(c);
+  xfixesEvent_ = xfixes->first_event;
+}
 
 XDesktop::~XDesktop() {
   if (requestor_ != XCB_WINDOW_NONE) {
@@ -47,11 +66,8 @@ XDesktop::Pointer XDesktop::answer(xcb_query_pointer_cookie_t asked) {
   const XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(x_.get(), asked, nullptr));
   if (!reply) return {};
-  if ((reply->mask & XCB_BUTTON_MASK_1) == 0) {
-    // The next drag may come from the same window.
-    silent_ = XCB_WINDOW_NONE;
-    asked_.reset();
-  }
+  // The next drag may come from the same window.
+  if ((reply->mask & XCB_BUTTON_MASK_1) == 0) forgetDrag();
   return {reply->root_x, reply->root_y, reply->mask};
 }
 
@@ -145,13 +161,7 @@ std::vector<std::string> XDesktop::dragTypes() {
 
   std::vector<xcb_atom_t> atoms =
       x_.cardinals(owner->owner, x_.atom("XdndTypeList"), XCB_ATOM_ATOM);
-  if (atoms.empty() && owner->owner != silent_) {
-    if (const auto answer = convert(owner->owner, x_.atom("TARGETS"));
-        answer && answer->type == XCB_ATOM_ATOM && answer->format == 32) {
-      const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.get()));
-      atoms.assign(values, values + xcb_get_property_value_length(answer.get()) / 4);
-    }
-  }
+  if (atoms.empty()) atoms = askedTypes(owner->owner);
 
   std::vector<std::string> types;
   for (const xcb_atom_t atom : atoms) {
@@ -162,24 +172,85 @@ std::vector<std::string> XDesktop::dragTypes() {
   return types;
 }
 
-// The XDND selection of this owner converted to the target, read and deleted; null when the
-// owner refuses, has not answered yet or did not answer in time.
-XcbReply<xcb_get_property_reply_t> XDesktop::convert(xcb_window_t owner, xcb_atom_t target) {
+void XDesktop::forgetDrag() {
+  silent_ = XCB_WINDOW_NONE;
+  asked_.reset();
+  notified_.reset();
+  named_.reset();
+}
+
+// The types of an owner without XdndTypeList: its TARGETS, else, from a source that names its
+// types only to its target, "text/uri-list" when it gives that at the time it took the selection.
+std::vector<xcb_atom_t> XDesktop::askedTypes(xcb_window_t owner) {
+  if (named_ && named_->owner == owner) return named_->types;
+  if (owner == silent_) return {};
+  const xcb_atom_t targets = x_.atom("TARGETS");
+  const xcb_atom_t uris = x_.atom("text/uri-list");
+  if (!asked_ || asked_->owner != owner || asked_->target == targets) {
+    const Converted answer = convert(owner, targets, XCB_CURRENT_TIME);
+    if (answer.state == Conversion::waiting) return {};
+    if (answer.state == Conversion::answered && answer.property->type == XCB_ATOM_ATOM &&
+        answer.property->format == 32) {
+      const auto* values =
+          static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.property.get()));
+      named_ =
+          Named{owner, {values, values + xcb_get_property_value_length(answer.property.get()) / 4}};
+      return named_->types;
+    }
+    if (owner == silent_) return {};
+  }
+  if (owner != taker_ || takenAt_ == XCB_CURRENT_TIME) {
+    silent_ = owner;
+    return {};
+  }
+  const Converted answer = convert(owner, uris, takenAt_);
+  if (answer.state == Conversion::waiting) return {};
+  if (answer.state == Conversion::answered) {
+    named_ = Named{owner, {uris}};
+    return named_->types;
+  }
+  // It gives no files.
+  silent_ = owner;
+  return {};
+}
+
+void XDesktop::takeEvents() {
+  xcb_connection_t* c = x_.get();
+  while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+    const auto type = event->response_type & 0x7f;
+    if (xfixesEvent_ != 0 && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+      const auto* told = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event.get());
+      // Another drag: what this one said is no longer true.
+      forgetDrag();
+      taker_ = told->owner;
+      takenAt_ = told->owner == XCB_WINDOW_NONE ? XCB_CURRENT_TIME : told->selection_timestamp;
+    } else if (type == XCB_SELECTION_NOTIFY && asked_) {
+      const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+      if (notify->requestor == requestor_ && notify->selection == x_.atom("XdndSelection") &&
+          notify->target == asked_->target)
+        notified_ = std::move(event);
+    }
+  }
+}
+
+// The XDND selection of this owner converted to the target at the time, read and deleted. One
+// question is asked at a time; a later call with the same question only looks whether its
+// answer came, and one not answered within the longer time makes the owner silent.
+XDesktop::Converted XDesktop::convert(xcb_window_t owner, xcb_atom_t target, xcb_timestamp_t time) {
   xcb_connection_t* c = x_.get();
   if (requestor_ == XCB_WINDOW_NONE) {
     requestor_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor_, x_.root(), -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
   }
-  const xcb_atom_t selection = x_.atom("XdndSelection");
   const xcb_atom_t property = x_.atom("TALLOWMERE_DRAG_TYPES");
   const auto now = std::chrono::steady_clock::now();
   auto wait = std::chrono::milliseconds(0);
   if (!asked_ || asked_->owner != owner || asked_->target != target) {
     // Notifications left over from a question given up.
-    while (const XcbReply<xcb_generic_event_t> stale{xcb_poll_for_event(c)}) {
-    }
-    xcb_convert_selection(c, requestor_, selection, target, property, XCB_CURRENT_TIME);
+    takeEvents();
+    notified_.reset();
+    xcb_convert_selection(c, requestor_, x_.atom("XdndSelection"), target, property, time);
     xcb_flush(c);
     asked_ = Question{owner, target, now};
     wait = std::chrono::milliseconds(conversionWaitMs);
@@ -187,28 +258,31 @@ XcbReply<xcb_get_property_reply_t> XDesktop::convert(xcb_window_t owner, xcb_ato
 
   const auto deadline = now + wait;
   for (;;) {
-    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
-      if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) continue;
+    takeEvents();
+    if (const XcbReply<xcb_generic_event_t> event = std::move(notified_)) {
       const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
-      if (notify->requestor != requestor_ || notify->selection != selection ||
-          notify->target != target)
-        continue;
       asked_.reset();
-      if (notify->property == XCB_ATOM_NONE) return nullptr;
-      return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
+      if (notify->property == XCB_ATOM_NONE) return {Conversion::refused, nullptr};
+      XcbReply<xcb_get_property_reply_t> read(xcb_get_property_reply(
           c, xcb_get_property(c, 1, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
           nullptr));
+      // A long answer (a list of many files) is not deleted by the read.
+      if (read && read->bytes_after > 0) xcb_delete_property(c, requestor_, property);
+      if (!read) return {Conversion::refused, nullptr};
+      return {Conversion::answered, std::move(read)};
     }
+    // The selection changed hands meanwhile: the next call asks the new owner.
+    if (!asked_) return {};
     if (xcb_connection_has_error(c) ||
         std::chrono::steady_clock::now() - asked_->time > conversionTimeout) {
       silent_ = owner;
       asked_.reset();
-      return nullptr;
+      return {Conversion::refused, nullptr};
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
-    if (left <= 0) return nullptr;
+    if (left <= 0) return {};
     pollfd ready{x_.fd(), POLLIN, 0};
     ::poll(&ready, 1, static_cast<int>(left));
   }

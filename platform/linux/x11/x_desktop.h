@@ -37,9 +37,11 @@ public:
   std::optional<Application> frontmost() override;
   std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) override;
   // The XdndSelection owner's XdndTypeList, else its TARGETS, while the left button is held;
-  // empty when the program itself owns the selection. A Qt source that offers three types or
-  // fewer names them only to its target and is not read. TARGETS that come late are read by a
-  // later call, within a bounded time.
+  // empty when the program itself owns the selection. A source that answers neither (Qt's,
+  // offering three types or fewer, names them only to its target) is asked for "text/uri-list"
+  // at the time it took the selection (XFixes), which such a source answers. Answers that come
+  // late are read by a later call, within a bounded time; one drag's answer is kept until the
+  // button is released or the selection changes hands.
   std::vector<std::string> dragTypes() override;
   bool trusted() override { return accessibility_.enabled(); }
   bool trustKnown() override { return accessibility_.known(); }
@@ -61,7 +63,18 @@ private:
   };
   Pointer query();
   Pointer answer(xcb_query_pointer_cookie_t asked);
-  XcbReply<xcb_get_property_reply_t> convert(xcb_window_t owner, xcb_atom_t target);
+  // What became of a conversion of the XDND selection.
+  enum class Conversion { waiting, refused, answered };
+  struct Converted {
+    Conversion state = Conversion::waiting;
+    XcbReply<xcb_get_property_reply_t> property; // when answered
+  };
+  Converted convert(xcb_window_t owner, xcb_atom_t target, xcb_timestamp_t time);
+  std::vector<xcb_atom_t> askedTypes(xcb_window_t owner);
+  // Takes the events that came: the selection's owners are noted, and so is the notification
+  // of the question asked.
+  void takeEvents();
+  void forgetDrag();
 
   DescriptorWatch watch_;
   std::string display_;
@@ -75,7 +88,18 @@ private:
     std::chrono::steady_clock::time_point time;
   };
   std::optional<Question> asked_;
-  xcb_window_t silent_ = XCB_WINDOW_NONE; // the last owner that did not answer in this drag
+  XcbReply<xcb_generic_event_t> notified_; // its answer, once come
+  xcb_window_t silent_ = XCB_WINDOW_NONE;  // the last owner that did not answer in this drag
+  // The types a converting owner named in this drag.
+  struct Named {
+    xcb_window_t owner;
+    std::vector<xcb_atom_t> types;
+  };
+  std::optional<Named> named_;
+  // The selection's owner and the time it took it, as XFixes last told; none without XFixes.
+  std::uint8_t xfixesEvent_ = 0;
+  xcb_window_t taker_ = XCB_WINDOW_NONE;
+  xcb_timestamp_t takenAt_ = XCB_CURRENT_TIME;
   double scale_;
 };
 
