@@ -16,10 +16,10 @@ namespace tallowmere {
 enum class Edge { left, right, top, bottom, off };
 
 // A thin drop target on the middle third of one edge of the primary screen. Where held drags
-// are watched it shows only while a drag that offers files is held; where they cannot be, it
-// stays as a strip too thin to be in the way that still takes the drag. A drag of one file
-// that enters it asks for the Destinations card. Main thread only. Owned through a
-// shared_ptr, so that its view can hold it weakly.
+// are watched it shows only while a drag that offers files, or may, is held; where they cannot be,
+// it stays as a strip too thin to be in the way that still takes the drag. A drag of one file that
+// enters it asks for the Destinations card. Main thread only. Owned through a shared_ptr, so that
+// its view can hold it weakly.
 class EdgeZone : public std::enable_shared_from_this<EdgeZone> {
   struct Key {
     explicit Key() = default;
@@ -53,7 +53,7 @@ public:
   std::shared_ptr<Menu> menu();
 
   // The controller's slots, each called on the main thread.
-  // True while a held drag offers files.
+  // True while a held drag offers files, or may.
   std::function<bool()> fileDragHeld;
   // A drag of one file entered the zone at the point (screen coordinates), or moved over it.
   std::function<void(Point at)> entered;

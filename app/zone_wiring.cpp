@@ -19,9 +19,13 @@ void App::connectZone() {
     if (gesture != FinderProbe::Gesture::dragging && gesture != FinderProbe::Gesture::asked)
       return false;
     const auto offered = self->platform_.desktop.dragTypes();
-    return std::any_of(fileDragTypes.begin(), fileDragTypes.end(), [&](std::string_view type) {
+    // A drag whose types only its target hears may be of files: the zone hears them when the
+    // drag enters it, and takes only files.
+    const auto offers = [&](std::string_view type) {
       return std::find(offered.begin(), offered.end(), type) != offered.end();
-    });
+    };
+    return offers(DragType::unnamed) ||
+           std::any_of(fileDragTypes.begin(), fileDragTypes.end(), offers);
   };
   probe_->looked = [zone = std::weak_ptr(zone_)] {
     if (const auto shown = zone.lock()) shown->look();

@@ -32,6 +32,8 @@ enum class MouseEvent { leftDown, leftUp, leftDragged };
 namespace DragType {
 inline constexpr std::string_view fileURL = "tallowmere/file-url";
 inline constexpr std::string_view fileNames = "tallowmere/file-names";
+// A drag whose source tells its types only to the window it is over, which may offer files.
+inline constexpr std::string_view unnamed = "tallowmere/unnamed";
 } // namespace DragType
 
 // An installed global monitor; destroying the handle removes it.

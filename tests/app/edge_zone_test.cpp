@@ -155,5 +155,35 @@ TEST_F(EdgeZoneTest, ADragThatCarriesSeveralItemsOrNoFileOpensNothing) {
   panels.drop();
 }
 
+// A source that tells its types only to the window under the pointer: the zone shows for its
+// drag and learns them once the drag is in it. A drag known to offer no file shows none.
+TEST_F(EdgeZoneTest, ADragOfUnnamedTypesShowsItAndOnlyItsFilesAreTaken) {
+  launch();
+  desktop.drag({700, 400}, {"text/plain"});
+  desktop.moveBy(20, 0);
+  loop.advance(0.1);
+  EXPECT_FALSE(zone().shown()) << "no file";
+  desktop.release();
+  loop.advance(0.1);
+
+  desktop.drag({700, 400}, {std::string(DragType::unnamed)});
+  desktop.moveBy(20, 0);
+  loop.advance(0.1);
+  ASSERT_TRUE(zone().shown());
+  const Point inZone{1437, 450};
+  SimDragContents text;
+  text.fileURL = false;
+  panels.beginDrag(text, {1300, 450});
+  panels.moveDrag(inZone);
+  loop.drain();
+  EXPECT_TRUE(app->cascade().views().empty());
+  panels.drop();
+  panels.beginDrag(SimDragContents{}, {1300, 450});
+  panels.moveDrag(inZone);
+  loop.drain();
+  EXPECT_EQ(app->cascade().views().size(), 1u);
+  panels.drop();
+}
+
 } // namespace
 } // namespace tallowmere::testing

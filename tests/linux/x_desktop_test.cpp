@@ -368,7 +368,12 @@ TEST_P(XDragTypesTest, AreWhatTheSelectionOwnerNamesWhileTheButtonIsHeld) {
   ASSERT_TRUE(watches.waitUntil([&] { return std::filesystem::exists(ready); }));
   EXPECT_TRUE(desktop->dragTypes().empty()) << "the button is up";
 
+  // The press as the monitor hears it, which is what a drag begun during it is measured by.
+  std::vector<MouseEvent> events;
+  const auto monitor = desktop->monitor([&](MouseEvent event) { events.push_back(event); });
+  ASSERT_TRUE(monitor);
   ASSERT_TRUE(press());
+  ASSERT_TRUE(watches.waitUntil([&] { return !events.empty(); }));
   EXPECT_EQ(desktop->dragTypes(), GetParam().expected);
   // A source that did not answer is not waited for again.
   EXPECT_EQ(desktop->dragTypes(), GetParam().expected);
@@ -386,6 +391,24 @@ TEST_F(XDesktopTest, TargetsThatComeLateAreReadAtALaterAsk) {
   EXPECT_TRUE(watches.waitUntil([&] { return desktop->dragTypes() == expected; }, 5000));
 }
 
+// Qt's drag of three types or fewer names them only to its target: a drag that such a source
+// began during the press offers types unnamed, and the one question it refuses is not asked
+// again.
+TEST_F(XDesktopTest, ASourceThatNamesNoTypesButTookTheSelectionDuringThePressIsUnnamed) {
+  std::vector<MouseEvent> events;
+  const auto monitor = desktop->monitor([&](MouseEvent event) { events.push_back(event); });
+  ASSERT_TRUE(monitor);
+  ASSERT_TRUE(press());
+  ASSERT_TRUE(watches.waitUntil([&] { return !events.empty(); }));
+  const std::string ready = folder.path() + "/ready";
+  const auto source = Child::spawn({TALLOWMERE_XDND_OWNER, "mute", ready, "text/uri-list"});
+  ASSERT_TRUE(source);
+  ASSERT_TRUE(watches.waitUntil([&] { return std::filesystem::exists(ready); }));
+  const std::vector<std::string> expected{std::string(DragType::unnamed)};
+  EXPECT_EQ(desktop->dragTypes(), expected);
+  EXPECT_EQ(desktop->dragTypes(), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, XDragTypesTest,
     ::testing::Values(
@@ -397,10 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TARGETS", "x-special/gnome-copied-files", std::string(DragType::fileURL)}},
         DragCase{"Text", {"targets", "UTF8_STRING", "text/plain"}, {"UTF8_STRING", "text/plain"}},
         DragCase{"Silent", {"silent", "text/uri-list"}, {}},
-        DragCase{"FilesOnlyAtTheTimeTaken",
-                 {"timed", "text/uri-list", "text/x-moz-url"},
-                 {"text/uri-list", std::string(DragType::fileURL)}},
-        DragCase{"TextOnlyAtTheTimeTaken", {"timed", "text/plain"}, {}}),
+        // Left from an earlier drag: it took the selection before this press.
+        DragCase{"MuteFromBefore", {"mute", "text/uri-list"}, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(XDesktopTest, NoTrustWithoutAnAccessibilityBus) {

@@ -1,13 +1,12 @@
 // A drag source reduced to what a watcher of the drag sees: it owns the XDND selection and
 // names its types in XdndTypeList ("list"), only in answer to TARGETS ("targets"), in that
 // answer a while later as a busy program does ("late"), or not at all ("silent"); or, as Qt's
-// drag of three types or fewer does, it names them to no one and gives the data of one of them
-// only to a question asked at the time it took the selection ("timed"). Arguments:
+// drag of three types or fewer does, it takes the selection at a real time and refuses every
+// question, with the target none ("mute"). Arguments:
 // the mode, a file to create once it owns the selection, then the types. Runs until it is
 // killed.
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
                         32, static_cast<std::uint32_t>(types.size()), types.data());
   // A real time, told by the server in the notification of a change of our own property.
   xcb_timestamp_t taken = XCB_CURRENT_TIME;
-  if (mode == "timed") {
+  if (mode == "mute") {
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1,
@@ -79,19 +78,13 @@ int main(int argc, char** argv) {
       notify.time = request->time;
       notify.requestor = request->requestor;
       notify.selection = request->selection;
-      notify.target = request->target;
+      // Qt refuses with the target none.
+      notify.target = mode == "mute" ? xcb_atom_t{XCB_ATOM_NONE} : request->target;
       notify.property = XCB_ATOM_NONE;
       if (request->target == targets && (mode == "targets" || mode == "late")) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
                             XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(types.size()),
                             types.data());
-        notify.property = request->property;
-      }
-      if (mode == "timed" && request->time == taken && taken != XCB_CURRENT_TIME &&
-          std::find(types.begin(), types.end(), request->target) != types.end()) {
-        const char data[] = "file:///tmp/Report.txt\r\n";
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                            request->target, 8, sizeof data - 1, data);
         notify.property = request->property;
       }
       xcb_send_event(c, 0, request->requestor, 0, reinterpret_cast<const char*>(&notify));

@@ -113,7 +113,7 @@ public:
 
 // The Qt desktop, with the button held while the test's hand holds it. Where it watches, it
 // is trusted, its monitor hears what the test tells it, and a held drag offers files, as the
-// X11 desktop's would of the test's drag source.
+// X11 desktop's would of a file manager's drag.
 class HandDesktop final : public QtDesktop {
 public:
   std::uint32_t pressedButtons() override { return held ? leftButton : 0; }

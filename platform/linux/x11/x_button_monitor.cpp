@@ -98,6 +98,7 @@ void XButtonMonitor::drain() {
     case XCB_INPUT_RAW_BUTTON_PRESS:
       if (!isLeft(raw->detail)) break;
       hold(true);
+      if (pressedAt) pressedAt(raw->time);
       handler_(MouseEvent::leftDown);
       break;
     case XCB_INPUT_RAW_BUTTON_RELEASE:

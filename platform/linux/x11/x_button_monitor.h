@@ -24,6 +24,9 @@ public:
                                                  std::function<void(MouseEvent)> handler);
   ~XButtonMonitor() override;
 
+  // Told the server time of each press of the left button, before the handler is.
+  std::function<void(xcb_timestamp_t)> pressedAt;
+
   // The XInput event bits that the server has for this monitor on the root window, asked now;
   // reports what came meanwhile through the handler. 0 when the server does not answer.
   std::uint32_t selected();

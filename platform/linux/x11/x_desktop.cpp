@@ -147,7 +147,10 @@ std::optional<Application> XDesktop::frontmost() {
 }
 
 std::unique_ptr<EventMonitor> XDesktop::monitor(std::function<void(MouseEvent)> handler) {
-  return XButtonMonitor::install(display_, watch_, std::move(handler));
+  auto installed = XButtonMonitor::install(display_, watch_, std::move(handler));
+  if (installed)
+    installed->pressedAt = [pressed = pressedAt_](xcb_timestamp_t time) { *pressed = time; };
+  return installed;
 }
 
 std::vector<std::string> XDesktop::dragTypes() {
@@ -161,7 +164,13 @@ std::vector<std::string> XDesktop::dragTypes() {
 
   std::vector<xcb_atom_t> atoms =
       x_.cardinals(owner->owner, x_.atom("XdndTypeList"), XCB_ATOM_ATOM);
-  if (atoms.empty()) atoms = askedTypes(owner->owner);
+  bool unnamed = false;
+  if (atoms.empty()) {
+    // A new drag may have begun since the last call, with the button never seen up between.
+    takeEvents();
+    atoms = askedTypes(owner->owner);
+    unnamed = atoms.empty() && unnamedDrag(owner->owner);
+  }
 
   std::vector<std::string> types;
   for (const xcb_atom_t atom : atoms) {
@@ -169,6 +178,7 @@ std::vector<std::string> XDesktop::dragTypes() {
     if (!name.empty()) types.push_back(std::move(name));
   }
   if (offersFiles(types)) types.emplace_back(DragType::fileURL);
+  if (unnamed) types.emplace_back(DragType::unnamed);
   return types;
 }
 
@@ -179,39 +189,31 @@ void XDesktop::forgetDrag() {
   named_.reset();
 }
 
-// The types of an owner without XdndTypeList: its TARGETS, else, from a source that names its
-// types only to its target, "text/uri-list" when it gives that at the time it took the selection.
+// The TARGETS of an owner without XdndTypeList, asked once a drag.
 std::vector<xcb_atom_t> XDesktop::askedTypes(xcb_window_t owner) {
   if (named_ && named_->owner == owner) return named_->types;
   if (owner == silent_) return {};
-  const xcb_atom_t targets = x_.atom("TARGETS");
-  const xcb_atom_t uris = x_.atom("text/uri-list");
-  if (!asked_ || asked_->owner != owner || asked_->target == targets) {
-    const Converted answer = convert(owner, targets, XCB_CURRENT_TIME);
-    if (answer.state == Conversion::waiting) return {};
-    if (answer.state == Conversion::answered && answer.property->type == XCB_ATOM_ATOM &&
-        answer.property->format == 32) {
-      const auto* values =
-          static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.property.get()));
-      named_ =
-          Named{owner, {values, values + xcb_get_property_value_length(answer.property.get()) / 4}};
-      return named_->types;
-    }
-    if (owner == silent_) return {};
-  }
-  if (owner != taker_ || takenAt_ == XCB_CURRENT_TIME) {
-    silent_ = owner;
-    return {};
-  }
-  const Converted answer = convert(owner, uris, takenAt_);
+  const Converted answer = convert(owner, x_.atom("TARGETS"), XCB_CURRENT_TIME);
   if (answer.state == Conversion::waiting) return {};
-  if (answer.state == Conversion::answered) {
-    named_ = Named{owner, {uris}};
+  if (answer.state == Conversion::answered && answer.property->type == XCB_ATOM_ATOM &&
+      answer.property->format == 32) {
+    const auto* values =
+        static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.property.get()));
+    named_ =
+        Named{owner, {values, values + xcb_get_property_value_length(answer.property.get()) / 4}};
     return named_->types;
   }
-  // It gives no files.
   silent_ = owner;
   return {};
+}
+
+// A source that names its types to its target alone, and gives them to no one else (Qt's, of
+// three types or fewer, answers only the time of its last XdndPosition to that target), still
+// took the selection during this press: XFixes tells when. An owner left from an earlier drag
+// took it before.
+bool XDesktop::unnamedDrag(xcb_window_t owner) const {
+  if (owner != taker_ || takenAt_ == XCB_CURRENT_TIME || !*pressedAt_) return false;
+  return static_cast<std::int32_t>(takenAt_ - **pressedAt_) >= 0;
 }
 
 void XDesktop::takeEvents() {
@@ -226,8 +228,9 @@ void XDesktop::takeEvents() {
       takenAt_ = told->owner == XCB_WINDOW_NONE ? XCB_CURRENT_TIME : told->selection_timestamp;
     } else if (type == XCB_SELECTION_NOTIFY && asked_) {
       const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+      // Qt refuses with the target none.
       if (notify->requestor == requestor_ && notify->selection == x_.atom("XdndSelection") &&
-          notify->target == asked_->target)
+          (notify->target == asked_->target || notify->target == XCB_ATOM_NONE))
         notified_ = std::move(event);
     }
   }

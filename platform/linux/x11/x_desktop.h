@@ -6,6 +6,7 @@
 #include "platform/linux/x11/x_connection.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,11 +38,11 @@ public:
   std::optional<Application> frontmost() override;
   std::unique_ptr<EventMonitor> monitor(std::function<void(MouseEvent)> handler) override;
   // The XdndSelection owner's XdndTypeList, else its TARGETS, while the left button is held;
-  // empty when the program itself owns the selection. A source that answers neither (Qt's,
-  // offering three types or fewer, names them only to its target) is asked for "text/uri-list"
-  // at the time it took the selection (XFixes), which such a source answers. Answers that come
-  // late are read by a later call, within a bounded time; one drag's answer is kept until the
-  // button is released or the selection changes hands.
+  // empty when the program itself owns the selection. Answers that come late are read by a
+  // later call, within a bounded time; one drag's answer is kept until the button is released
+  // or the selection changes hands. A source that answers neither (Qt's, of three types or
+  // fewer, names them only to its target) offers DragType::unnamed when it took the selection
+  // (XFixes) during this press of the button, as the monitor saw it.
   std::vector<std::string> dragTypes() override;
   bool trusted() override { return accessibility_.enabled(); }
   bool trustKnown() override { return accessibility_.known(); }
@@ -71,6 +72,7 @@ private:
   };
   Converted convert(xcb_window_t owner, xcb_atom_t target, xcb_timestamp_t time);
   std::vector<xcb_atom_t> askedTypes(xcb_window_t owner);
+  bool unnamedDrag(xcb_window_t owner) const;
   // Takes the events that came: the selection's owners are noted, and so is the notification
   // of the question asked.
   void takeEvents();
@@ -100,6 +102,9 @@ private:
   std::uint8_t xfixesEvent_ = 0;
   xcb_window_t taker_ = XCB_WINDOW_NONE;
   xcb_timestamp_t takenAt_ = XCB_CURRENT_TIME;
+  // The server time of the last press of the left button, as the monitors tell.
+  std::shared_ptr<std::optional<xcb_timestamp_t>> pressedAt_ =
+      std::make_shared<std::optional<xcb_timestamp_t>>();
   double scale_;
 };
 
