@@ -81,7 +81,7 @@ const std::string& fixture(const Shape& shape) {
   return made.emplace(key, path).first->second;
 }
 
-// The seconds of the getdents calls of one reading of the folder, as the listing makes them.
+// The seconds of the getdents calls of one reading of the folder, in the fewest calls.
 double getdentsAlone(const std::string& path) {
   constexpr std::size_t bufferSize = 256 * 1024;
   static const auto buffer = std::make_unique<std::uint64_t[]>(bufferSize / sizeof(std::uint64_t));

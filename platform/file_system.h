@@ -56,9 +56,11 @@ public:
   EntrySink& operator=(const EntrySink&) = delete;
   virtual ~EntrySink() = default;
 
-  // The name lives only for this call.
+  // The name lives only for this call. Called one entry at a time, though not always on the
+  // thread that reads.
   virtual void take(std::string_view name, DirectoryEntry::Kind kind) = 0;
-  // Asked before each batch of entries; true ends the reading with ECANCELED.
+  // Asked before each batch of entries, maybe while another thread takes entries; true ends
+  // the reading with ECANCELED.
   virtual bool cancelled() { return false; }
 };
 

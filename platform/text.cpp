@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include "platform/work_pool.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
@@ -712,87 +714,6 @@ bool keyedBefore(const Keyed& a, const Keyed& b) {
   return a.index < b.index;
 }
 
-// A few threads for the sorting of names as they come, started once and kept: a big folder
-// hands them hundreds of batches, and a thread started for each cost more than its batch.
-class SortingPool {
-public:
-  static SortingPool& shared() {
-    static SortingPool pool;
-    return pool;
-  }
-
-  SortingPool(const SortingPool&) = delete;
-  SortingPool& operator=(const SortingPool&) = delete;
-
-  ~SortingPool() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (auto& thread : threads_)
-      thread.join();
-  }
-
-  void run(std::function<void()> task) {
-    bool wake = false;
-    {
-      const std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-      // A burst of batches wakes the sleeping threads once each, not once a batch.
-      wake = sleeping_ > tasks_.size() - 1;
-    }
-    if (wake) ready_.notify_one();
-  }
-
-  std::size_t size() const { return threads_.size(); }
-
-  // Runs one waiting task on the calling thread; false when none waits.
-  bool help() {
-    std::function<void()> task;
-    {
-      const std::lock_guard lock(mutex_);
-      if (tasks_.empty()) return false;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task();
-    return true;
-  }
-
-private:
-  SortingPool() {
-    // The thread that reads the folder is one more.
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(8, cores) - 1);
-    for (std::size_t i = 0; i < count; ++i)
-      threads_.emplace_back([this] { serve(); });
-  }
-
-  void serve() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        ++sleeping_;
-        ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-        --sleeping_;
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-  std::size_t sleeping_ = 0; // threads waiting for a task, or woken and not yet running
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
-};
-
 // A batch large enough to be worth a task, small enough that the last one keys quickly.
 constexpr std::size_t sortingBatch = 128;
 // The last batch, which the reading waits for, is shared among the threads in pieces.
@@ -886,7 +807,7 @@ struct BrowserSorting::State {
       const std::lock_guard lock(mutex);
       ++running;
     }
-    SortingPool::shared().run([this, work = std::move(work)] {
+    WorkPool::shared().run([this, work = std::move(work)] {
       kept(work);
       // Told under the lock: the sorting may be gone as soon as it sees none running.
       const std::lock_guard lock(mutex);
@@ -949,7 +870,7 @@ struct BrowserSorting::State {
         const std::lock_guard lock(mutex);
         if (running == 0) return;
       }
-      if (!SortingPool::shared().help()) break;
+      if (!WorkPool::shared().help()) break;
     }
     std::unique_lock lock(mutex);
     idle.wait(lock, [this] { return running == 0; });
@@ -995,7 +916,7 @@ std::vector<std::size_t> mergedIndices(const std::vector<std::vector<Keyed>>& ru
   if (total == 0) return out;
   constexpr std::size_t perSlice = 2048;
   const std::size_t slices =
-      std::clamp<std::size_t>(total / perSlice, 1, SortingPool::shared().size() + 1);
+      std::clamp<std::size_t>(total / perSlice, 1, WorkPool::shared().size() + 1);
   // Every record is told apart from every other (the index breaks ties), so a cut at one
   // record splits every run exactly.
   std::vector<std::vector<std::size_t>> cuts(slices + 1, std::vector<std::size_t>(runs.size()));
@@ -1014,7 +935,7 @@ std::vector<std::size_t> mergedIndices(const std::vector<std::vector<Keyed>>& ru
   }
   std::latch done(static_cast<std::ptrdiff_t>(slices - 1));
   for (std::size_t s = 1; s < slices; ++s) {
-    SortingPool::shared().run([&, s] {
+    WorkPool::shared().run([&, s] {
       mergeSlice(runs, cuts[s], cuts[s + 1], out.data() + starts[s]);
       done.count_down();
     });
@@ -1073,7 +994,7 @@ void BrowserSorting::settle() {
       state_->waiting.push_back(std::move(part));
     } else {
       const std::size_t pieces =
-          std::clamp<std::size_t>(last / lastPiece, 1, SortingPool::shared().size());
+          std::clamp<std::size_t>(last / lastPiece, 1, WorkPool::shared().size());
       for (std::size_t p = 1; p < pieces; ++p)
         state_->start(part, last * p / pieces, last * (p + 1) / pieces);
       state_->kept([&] { state_->sort(*part, 0, last / pieces, nullptr); });
