@@ -51,9 +51,10 @@ void paintPanel(QPainter& painter, PanelView& view, const PanelSettings& setting
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (!settings.backdrop) painter.fillRect(whole, Qt::transparent);
   }
+  double radius = 0;
   if (settings.backdrop) {
-    const double radius = std::clamp(settings.backdrop->cornerRadius, 0.0,
-                                     std::min(whole.width(), whole.height()) / 2);
+    radius = std::clamp(settings.backdrop->cornerRadius, 0.0,
+                        std::min(whole.width(), whole.height()) / 2);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     // Transparent outside its corners: drawn as the source, it clears the panel too.
     painter.drawImage(QPointF(0, 0), backdropImage(size, radius, ratio));
@@ -65,6 +66,7 @@ void paintPanel(QPainter& painter, PanelView& view, const PanelSettings& setting
   const Rect frame = view.frame();
   painter.translate(frame.minX(), frame.minY());
   QtCanvas canvas(painter);
+  if (settings.backdrop) canvas.clippedTo(whole.translated(-frame.minX(), -frame.minY()), radius);
   view.draw(canvas, {{dirty.x() - frame.minX(), dirty.y() - frame.minY()},
                      {static_cast<double>(dirty.width()), static_cast<double>(dirty.height())}});
 }

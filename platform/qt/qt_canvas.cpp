@@ -28,6 +28,25 @@ QString oneLine(std::string_view text) {
   return line;
 }
 
+// Whether the box lies inside the rounded rectangle with a pixel to spare, so that no pixel of
+// it is on the rectangle's edge.
+bool within(const QRectF& box, const QRectF& shape, double radius) {
+  constexpr double spare = 1.5;
+  const QRectF inner = shape.adjusted(spare, spare, -spare, -spare);
+  if (!inner.contains(box)) return false;
+  // Each corner of the box, against the arc of the shape's corner it lies in, if any.
+  for (const QPointF corner :
+       {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+    const double cx = std::clamp(corner.x(), shape.left() + radius, shape.right() - radius);
+    const double cy = std::clamp(corner.y(), shape.top() + radius, shape.bottom() - radius);
+    const double dx = corner.x() - cx;
+    const double dy = corner.y() - cy;
+    if (dx * dx + dy * dy > (radius - spare) * (radius - spare) && (dx != 0 || dy != 0))
+      return false;
+  }
+  return true;
+}
+
 QRectF qtRect(const Rect& r) {
   return {r.minX(), r.minY(), r.size.width, r.size.height};
 }
@@ -116,11 +135,21 @@ void QtCanvas::drawText(std::string_view text, const Rect& in, double size, Font
     shown = measured_->line;
   else
     shown = set.metrics.elidedText(oneLine(text), Qt::ElideMiddle, in.size.width);
+  const QRectF box = qtRect(in);
+  // Set outside the saved state, and once for a run of labels of one font: the painter resolves
+  // a font anew at every setting, and loses its engines with it.
+  if (painterFont_ != &set) {
+    painter_.setFont(set.font);
+    painterFont_ = &set;
+  }
   painter_.save();
-  painter_.setClipRect(qtRect(in), Qt::IntersectClip);
-  painter_.setFont(set.font);
+  painter_.setClipRect(box, rounded_ && within(box, rounded_->shape, rounded_->radius)
+                                ? Qt::ReplaceClip
+                                : Qt::IntersectClip);
   painter_.setPen(qtColor(color));
-  painter_.drawText(qtRect(in), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+  // At its baseline, as the box's top left would place it: a line drawn into a box goes
+  // through the line breaking, which one line needs not.
+  painter_.drawText(QPointF(box.left(), box.top() + set.metrics.ascent()), shown);
   painter_.restore();
 }
 

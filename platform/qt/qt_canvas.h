@@ -30,6 +30,11 @@ public:
   void strokeRoundedRect(const Rect& rect, double radius, double lineWidth, Color color) override;
   void drawImage(const Image& image, const Rect& square, double opacity) override;
 
+  // The painter is clipped to this rounded rectangle (in the canvas's coordinates): a label
+  // wholly inside it is clipped to its own rectangle alone, which costs far less than meeting
+  // the rounded clip again.
+  void clippedTo(const QRectF& shape, double radius) { rounded_ = {shape, radius}; }
+
   struct FontSet {
     int pixels;
     FontWeight weight;
@@ -53,6 +58,12 @@ private:
   QPainter& painter_;
   std::deque<FontSet> fonts_;        // made for this canvas alone, off the application's thread
   std::optional<Measured> measured_; // the text measured last
+  struct Rounded {
+    QRectF shape;
+    double radius;
+  };
+  std::optional<Rounded> rounded_;
+  const FontSet* painterFont_ = nullptr; // the font set on the painter, outside any save
 };
 
 QColor qtColor(Color color);
