@@ -1000,9 +1000,16 @@ void BrowserSorting::settle() {
       state_->kept([&] { state_->sort(*part, 0, last / pieces, nullptr); });
     }
   }
-  // The last few batches keyed plainly here, while the others finish.
-  if (!state_->waiting.empty())
-    state_->kept([this] { state_->sort(std::exchange(state_->waiting, {}), state_->plain); });
+  // The last few batches keyed plainly, each on a thread of its own and the last here: the
+  // reading waits for them.
+  if (!state_->waiting.empty()) {
+    State::Parts waiting = std::exchange(state_->waiting, {});
+    for (std::size_t i = 0; i + 1 < waiting.size(); ++i)
+      state_->launch([this, parts = State::Parts{waiting[i]}, keysOf = state_->plain] {
+        state_->sort(parts, keysOf);
+      });
+    state_->kept([&] { state_->sort({waiting.back()}, state_->plain); });
+  }
   state_->wait();
   if (state_->failure) std::rethrow_exception(state_->failure);
   state_->collateAll();

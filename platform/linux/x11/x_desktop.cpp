@@ -193,7 +193,7 @@ void XDesktop::forgetDrag() {
 std::vector<xcb_atom_t> XDesktop::askedTypes(xcb_window_t owner) {
   if (named_ && named_->owner == owner) return named_->types;
   if (owner == silent_) return {};
-  const Converted answer = convert(owner, x_.atom("TARGETS"), XCB_CURRENT_TIME);
+  const Converted answer = convert(owner, x_.atom("TARGETS"));
   if (answer.state == Conversion::waiting) return {};
   if (answer.state == Conversion::answered && answer.property->type == XCB_ATOM_ATOM &&
       answer.property->format == 32) {
@@ -236,10 +236,10 @@ void XDesktop::takeEvents() {
   }
 }
 
-// The XDND selection of this owner converted to the target at the time, read and deleted. One
-// question is asked at a time; a later call with the same question only looks whether its
+// The XDND selection of this owner converted to the target, read and deleted. One question is
+// asked at a time; a later call with the same question only looks whether its
 // answer came, and one not answered within the longer time makes the owner silent.
-XDesktop::Converted XDesktop::convert(xcb_window_t owner, xcb_atom_t target, xcb_timestamp_t time) {
+XDesktop::Converted XDesktop::convert(xcb_window_t owner, xcb_atom_t target) {
   xcb_connection_t* c = x_.get();
   if (requestor_ == XCB_WINDOW_NONE) {
     requestor_ = xcb_generate_id(c);
@@ -253,7 +253,8 @@ XDesktop::Converted XDesktop::convert(xcb_window_t owner, xcb_atom_t target, xcb
     // Notifications left over from a question given up.
     takeEvents();
     notified_.reset();
-    xcb_convert_selection(c, requestor_, x_.atom("XdndSelection"), target, property, time);
+    xcb_convert_selection(c, requestor_, x_.atom("XdndSelection"), target, property,
+                          XCB_CURRENT_TIME);
     xcb_flush(c);
     asked_ = Question{owner, target, now};
     wait = std::chrono::milliseconds(conversionWaitMs);
@@ -269,7 +270,7 @@ XDesktop::Converted XDesktop::convert(xcb_window_t owner, xcb_atom_t target, xcb
       XcbReply<xcb_get_property_reply_t> read(xcb_get_property_reply(
           c, xcb_get_property(c, 1, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
           nullptr));
-      // A long answer (a list of many files) is not deleted by the read.
+      // A longer answer is not deleted by the read.
       if (read && read->bytes_after > 0) xcb_delete_property(c, requestor_, property);
       if (!read) return {Conversion::refused, nullptr};
       return {Conversion::answered, std::move(read)};

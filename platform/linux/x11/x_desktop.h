@@ -70,7 +70,7 @@ private:
     Conversion state = Conversion::waiting;
     XcbReply<xcb_get_property_reply_t> property; // when answered
   };
-  Converted convert(xcb_window_t owner, xcb_atom_t target, xcb_timestamp_t time);
+  Converted convert(xcb_window_t owner, xcb_atom_t target);
   std::vector<xcb_atom_t> askedTypes(xcb_window_t owner);
   bool unnamedDrag(xcb_window_t owner) const;
   // Takes the events that came: the selection's owners are noted, and so is the notification
@@ -91,7 +91,7 @@ private:
   };
   std::optional<Question> asked_;
   XcbReply<xcb_generic_event_t> notified_; // its answer, once come
-  xcb_window_t silent_ = XCB_WINDOW_NONE;  // the last owner that did not answer in this drag
+  xcb_window_t silent_ = XCB_WINDOW_NONE;  // the owner that refused or did not answer, this drag
   // The types a converting owner named in this drag.
   struct Named {
     xcb_window_t owner;
