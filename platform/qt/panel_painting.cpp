@@ -58,9 +58,6 @@ void paintPanel(QPainter& painter, PanelView& view, const PanelSettings& setting
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
     // Transparent outside its corners: drawn as the source, it clears the panel too.
     painter.drawImage(QPointF(0, 0), backdropImage(size, radius, ratio));
-    QPainterPath shape;
-    shape.addRoundedRect(whole, radius, radius);
-    painter.setClipPath(shape);
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const Rect frame = view.frame();

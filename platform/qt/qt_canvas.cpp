@@ -28,21 +28,27 @@ QString oneLine(std::string_view text) {
   return line;
 }
 
-// Whether the box lies inside the rounded rectangle with a pixel to spare, so that no pixel of
-// it is on the rectangle's edge.
-bool within(const QRectF& box, const QRectF& shape, double radius) {
-  constexpr double spare = 1.5;
-  const QRectF inner = shape.adjusted(spare, spare, -spare, -spare);
-  if (!inner.contains(box)) return false;
-  // Each corner of the box, against the arc of the shape's corner it lies in, if any.
+// Whether every pixel that a drawing within the box may touch lies wholly inside the rounded
+// rectangle, where its clip would change nothing: the box grown to whole device pixels and one
+// more, for what antialiasing and rounding spill, against the shape less half a pixel, for the
+// flattening of its arcs.
+bool within(const QRectF& box, const QRectF& shape, double radius, qreal ratio) {
+  const double pixel = 1 / ratio;
+  const QRectF reach(QPointF(std::floor(box.left() * ratio) / ratio - pixel,
+                             std::floor(box.top() * ratio) / ratio - pixel),
+                     QPointF(std::ceil(box.right() * ratio) / ratio + pixel,
+                             std::ceil(box.bottom() * ratio) / ratio + pixel));
+  constexpr double spare = 0.5;
+  if (!shape.adjusted(spare, spare, -spare, -spare).contains(reach)) return false;
+  // Each corner of the reach, against the arc of the shape's corner it lies in, if any.
+  const double arc = std::max(radius - spare, 0.0);
   for (const QPointF corner :
-       {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
-    const double cx = std::clamp(corner.x(), shape.left() + radius, shape.right() - radius);
-    const double cy = std::clamp(corner.y(), shape.top() + radius, shape.bottom() - radius);
-    const double dx = corner.x() - cx;
-    const double dy = corner.y() - cy;
-    if (dx * dx + dy * dy > (radius - spare) * (radius - spare) && (dx != 0 || dy != 0))
-      return false;
+       {reach.topLeft(), reach.topRight(), reach.bottomLeft(), reach.bottomRight()}) {
+    const double dx =
+        corner.x() - std::clamp(corner.x(), shape.left() + radius, shape.right() - radius);
+    const double dy =
+        corner.y() - std::clamp(corner.y(), shape.top() + radius, shape.bottom() - radius);
+    if (dx != 0 && dy != 0 && dx * dx + dy * dy > arc * arc) return false;
   }
   return true;
 }
@@ -143,9 +149,8 @@ void QtCanvas::drawText(std::string_view text, const Rect& in, double size, Font
     painterFont_ = &set;
   }
   painter_.save();
-  painter_.setClipRect(box, rounded_ && within(box, rounded_->shape, rounded_->radius)
-                                ? Qt::ReplaceClip
-                                : Qt::IntersectClip);
+  clipFor(box);
+  painter_.setClipRect(box, Qt::IntersectClip);
   painter_.setPen(qtColor(color));
   // At its baseline, as the box's top left would place it: a line drawn into a box goes
   // through the line breaking, which one line needs not.
@@ -155,6 +160,7 @@ void QtCanvas::drawText(std::string_view text, const Rect& in, double size, Font
 
 void QtCanvas::fillRoundedRect(const Rect& rect, double radius, Color color) {
   painter_.save();
+  clipFor(qtRect(rect));
   painter_.setRenderHint(QPainter::Antialiasing);
   painter_.fillPath(roundedPath(rect, radius), qtColor(color));
   painter_.restore();
@@ -162,6 +168,8 @@ void QtCanvas::fillRoundedRect(const Rect& rect, double radius, Color color) {
 
 void QtCanvas::strokeRoundedRect(const Rect& rect, double radius, double lineWidth, Color color) {
   painter_.save();
+  const double half = lineWidth / 2;
+  clipFor(qtRect(rect).adjusted(-half, -half, half, half));
   painter_.setRenderHint(QPainter::Antialiasing);
   painter_.strokePath(roundedPath(rect, radius), QPen(qtColor(color), lineWidth));
   painter_.restore();
@@ -173,10 +181,24 @@ void QtCanvas::drawImage(const Image& image, const Rect& square, double opacity)
   QPixmap pixmap = iconPixmap(image, pixels);
   if (pixmap.isNull()) return;
   painter_.save();
+  clipFor(qtRect(square));
   painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter_.setOpacity(painter_.opacity() * std::clamp(opacity, 0.0, 1.0));
   painter_.drawPixmap(qtRect(square), pixmap, QRectF(pixmap.rect()));
   painter_.restore();
+}
+
+void QtCanvas::clippedTo(const QRectF& shape, double radius) {
+  QPainterPath path;
+  path.addRoundedRect(shape, radius, radius);
+  rounded_ = Rounded{shape, radius, std::move(path)};
+}
+
+void QtCanvas::clipFor(const QRectF& box) {
+  if (!rounded_) return;
+  const qreal ratio = painter_.device() ? painter_.device()->devicePixelRatioF() : 1.0;
+  if (!within(box, rounded_->shape, rounded_->radius, ratio))
+    painter_.setClipPath(rounded_->path, Qt::IntersectClip);
 }
 
 } // namespace tallowmere

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QString>
 
 #include <deque>
@@ -30,10 +31,10 @@ public:
   void strokeRoundedRect(const Rect& rect, double radius, double lineWidth, Color color) override;
   void drawImage(const Image& image, const Rect& square, double opacity) override;
 
-  // The painter is clipped to this rounded rectangle (in the canvas's coordinates): a label
-  // wholly inside it is clipped to its own rectangle alone, which costs far less than meeting
-  // the rounded clip again.
-  void clippedTo(const QRectF& shape, double radius) { rounded_ = {shape, radius}; }
+  // What is drawn is to be clipped to this rounded rectangle (in the canvas's coordinates).
+  // The clip is set only for what reaches its edge: drawing under a clip that is not a
+  // rectangle costs the painter far more, and inside the shape it changes no pixel.
+  void clippedTo(const QRectF& shape, double radius);
 
   struct FontSet {
     int pixels;
@@ -58,9 +59,13 @@ private:
   QPainter& painter_;
   std::deque<FontSet> fonts_;        // made for this canvas alone, off the application's thread
   std::optional<Measured> measured_; // the text measured last
+  // Within save(): the rounded clip, when what is drawn in the box may reach its edge.
+  void clipFor(const QRectF& box);
+
   struct Rounded {
     QRectF shape;
     double radius;
+    QPainterPath path;
   };
   std::optional<Rounded> rounded_;
   const FontSet* painterFont_ = nullptr; // the font set on the painter, outside any save
