@@ -208,7 +208,10 @@ void openCard(benchmark::State& state, const Shape& shape) {
     sim.loop.drain();
     return timed.takeQueued();
   };
-  open(); // warm, as the floor is
+  // Warm, as the floor is: the folder read once, and the fonts of a card loaded, as a running
+  // program has them.
+  open();
+  paintCard(*cascade.views()[0], cascade.views()[0]->frame().size, Backdrop{12});
   close();
 
   double floor = 0;
