@@ -19,6 +19,27 @@ protected:
     desktop.moveBy(20, 0);
     loop.advance(0.1);
   }
+  // Drags of these contents, and of text, enter the shown zone and open nothing; a drag of one
+  // file then opens the Destinations card.
+  void onlyAFileOpensTheCard(std::vector<SimDragContents> refused) {
+    const Point inZone{1437, 450};
+    SimDragContents text;
+    text.fileURL = false;
+    refused.push_back(text);
+    for (const auto& contents : refused) {
+      panels.beginDrag(contents, {1300, 450});
+      panels.moveDrag(inZone);
+      loop.drain();
+      EXPECT_TRUE(app->cascade().views().empty());
+      panels.drop();
+    }
+    panels.beginDrag(SimDragContents{}, {1300, 450});
+    panels.moveDrag(inZone);
+    loop.drain();
+    EXPECT_EQ(app->cascade().views().size(), 1u);
+    EXPECT_TRUE(app->cascade().fromZone());
+    panels.drop();
+  }
   std::shared_ptr<MenuItem> edgeItem(const std::string& title) {
     const auto zoneMenu = titled(bar.item()->open(), "Edge Zone");
     if (!zoneMenu || !zoneMenu->submenu) throw std::invalid_argument("no Edge Zone submenu");
@@ -135,24 +156,9 @@ TEST_F(EdgeZoneTest, ADragThatCarriesSeveralItemsOrNoFileOpensNothing) {
   launch();
   holdFileDrag();
   ASSERT_TRUE(zone().shown());
-  const Point inZone{1437, 450};
   SimDragContents two;
   two.items = 2;
-  SimDragContents text;
-  text.fileURL = false;
-  for (const auto& contents : {two, text}) {
-    panels.beginDrag(contents, {1300, 450});
-    panels.moveDrag(inZone);
-    loop.drain();
-    EXPECT_TRUE(app->cascade().views().empty());
-    panels.drop();
-  }
-  panels.beginDrag(SimDragContents{}, {1300, 450});
-  panels.moveDrag(inZone);
-  loop.drain();
-  EXPECT_EQ(app->cascade().views().size(), 1u);
-  EXPECT_TRUE(app->cascade().fromZone());
-  panels.drop();
+  onlyAFileOpensTheCard({two});
 }
 
 // A source that tells its types only to the window under the pointer: the zone shows for its
@@ -170,19 +176,7 @@ TEST_F(EdgeZoneTest, ADragOfUnnamedTypesShowsItAndOnlyItsFilesAreTaken) {
   desktop.moveBy(20, 0);
   loop.advance(0.1);
   ASSERT_TRUE(zone().shown());
-  const Point inZone{1437, 450};
-  SimDragContents text;
-  text.fileURL = false;
-  panels.beginDrag(text, {1300, 450});
-  panels.moveDrag(inZone);
-  loop.drain();
-  EXPECT_TRUE(app->cascade().views().empty());
-  panels.drop();
-  panels.beginDrag(SimDragContents{}, {1300, 450});
-  panels.moveDrag(inZone);
-  loop.drain();
-  EXPECT_EQ(app->cascade().views().size(), 1u);
-  panels.drop();
+  onlyAFileOpensTheCard({});
 }
 
 } // namespace
