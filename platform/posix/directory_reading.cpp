@@ -1,5 +1,7 @@
 #include "platform/posix/directory_reading.h"
 
+#include "platform/posix/folder_reader.h"
+
 #include "platform/system_error.h"
 #include "platform/work_pool.h"
 
@@ -41,14 +43,9 @@ constexpr std::size_t bufferWords = 16 * 1024 / sizeof(std::uint64_t);
 using Buffer = std::unique_ptr<std::uint64_t[]>;
 
 void takeAll(const std::uint64_t* buffer, long got, EntrySink& sink) {
-  const char* bytes = reinterpret_cast<const char*>(buffer);
-  for (long at = 0; at < got;) {
-    const auto* entry = reinterpret_cast<const struct dirent64*>(bytes + at);
-    at += entry->d_reclen;
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    sink.take(std::string_view(name), kindOf(entry->d_type));
-  }
+  visitEntries(buffer, got, [&sink](std::string_view name, unsigned char type) {
+    sink.take(name, kindOf(type));
+  });
 }
 
 // Buffers kept from one reading to the next: a fresh one costs its page faults in the kernel's

@@ -14,6 +14,19 @@
 
 namespace tallowmere {
 
+// Calls visit(name, d_type) for every entry of what one getdents64 call put in the buffer, but
+// "." and "..".
+template <class Visit> void visitEntries(const void* buffer, long got, Visit&& visit) {
+  const char* bytes = static_cast<const char*>(buffer);
+  for (long at = 0; at < got;) {
+    const auto* entry = reinterpret_cast<const struct dirent64*>(bytes + at);
+    at += entry->d_reclen;
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    visit(std::string_view(name), entry->d_type);
+  }
+}
+
 // Reads folders with getdents64 into one buffer kept from folder to folder, and hands on each
 // entry's name and type as the kernel gave them: one reader per thread of a walk, no string
 // made per entry, no buffer cleared per folder.
@@ -31,14 +44,7 @@ public:
         throwErrno();
       }
       if (got == 0) return;
-      const char* bytes = reinterpret_cast<const char*>(buffer_.get());
-      for (long at = 0; at < got;) {
-        const auto* entry = reinterpret_cast<const struct dirent64*>(bytes + at);
-        at += entry->d_reclen;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        visit(std::string_view(name), entry->d_type);
-      }
+      visitEntries(buffer_.get(), got, visit);
     }
   }
 

@@ -40,10 +40,7 @@ XDesktop::XDesktop(DescriptorWatch watch, const std::string& display,
   const XcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
       c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
   if (!version) return;
-  requestor_ = xcb_generate_id(c);
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor_, x_.root(), -1, -1, 1, 1, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-  xcb_xfixes_select_selection_input(c, requestor_, x_.atom("XdndSelection"),
+  xcb_xfixes_select_selection_input(c, requestor(), x_.atom("XdndSelection"),
                                     XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
@@ -182,6 +179,16 @@ std::vector<std::string> XDesktop::dragTypes() {
   return types;
 }
 
+// The window that asks for the selection and hears of its owners; made once.
+xcb_window_t XDesktop::requestor() {
+  if (requestor_ == XCB_WINDOW_NONE) {
+    requestor_ = xcb_generate_id(x_.get());
+    xcb_create_window(x_.get(), XCB_COPY_FROM_PARENT, requestor_, x_.root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  }
+  return requestor_;
+}
+
 void XDesktop::forgetDrag() {
   silent_ = XCB_WINDOW_NONE;
   asked_.reset();
@@ -241,11 +248,7 @@ void XDesktop::takeEvents() {
 // answer came, and one not answered within the longer time makes the owner silent.
 XDesktop::Converted XDesktop::convert(xcb_window_t owner, xcb_atom_t target) {
   xcb_connection_t* c = x_.get();
-  if (requestor_ == XCB_WINDOW_NONE) {
-    requestor_ = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor_, x_.root(), -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-  }
+  const xcb_window_t window = requestor();
   const xcb_atom_t property = x_.atom("TALLOWMERE_DRAG_TYPES");
   const auto now = std::chrono::steady_clock::now();
   auto wait = std::chrono::milliseconds(0);
@@ -253,8 +256,7 @@ XDesktop::Converted XDesktop::convert(xcb_window_t owner, xcb_atom_t target) {
     // Notifications left over from a question given up.
     takeEvents();
     notified_.reset();
-    xcb_convert_selection(c, requestor_, x_.atom("XdndSelection"), target, property,
-                          XCB_CURRENT_TIME);
+    xcb_convert_selection(c, window, x_.atom("XdndSelection"), target, property, XCB_CURRENT_TIME);
     xcb_flush(c);
     asked_ = Question{owner, target, now};
     wait = std::chrono::milliseconds(conversionWaitMs);
@@ -268,10 +270,10 @@ XDesktop::Converted XDesktop::convert(xcb_window_t owner, xcb_atom_t target) {
       asked_.reset();
       if (notify->property == XCB_ATOM_NONE) return {Conversion::refused, nullptr};
       XcbReply<xcb_get_property_reply_t> read(xcb_get_property_reply(
-          c, xcb_get_property(c, 1, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+          c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
           nullptr));
       // A longer answer is not deleted by the read.
-      if (read && read->bytes_after > 0) xcb_delete_property(c, requestor_, property);
+      if (read && read->bytes_after > 0) xcb_delete_property(c, window, property);
       if (!read) return {Conversion::refused, nullptr};
       return {Conversion::answered, std::move(read)};
     }

@@ -70,6 +70,7 @@ private:
     Conversion state = Conversion::waiting;
     XcbReply<xcb_get_property_reply_t> property; // when answered
   };
+  xcb_window_t requestor();
   Converted convert(xcb_window_t owner, xcb_atom_t target);
   std::vector<xcb_atom_t> askedTypes(xcb_window_t owner);
   bool unnamedDrag(xcb_window_t owner) const;
