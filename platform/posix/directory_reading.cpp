@@ -37,8 +37,8 @@ DirectoryEntry::Kind kindOf(unsigned char type) {
   }
 }
 
-// getdents64 into buffers of this size: large enough that a big folder costs a few hundred
-// calls, small enough that the entries of the last one are soon taken.
+// getdents64 into buffers of this size, small enough that the entries of the last one are soon
+// taken: the kernel took as long for a folder with 16 KiB as with 256 KiB.
 constexpr std::size_t bufferWords = 16 * 1024 / sizeof(std::uint64_t);
 using Buffer = std::unique_ptr<std::uint64_t[]>;
 
